@@ -212,9 +212,12 @@ bool KrdAnnotationDO::ReadRecord(KrdTable& io_Table) {
         std::uint32_t lBookID = 0;
         std::uint32_t lBinderID = 0;
         std::uint32_t lNoteID = 0;
-        io_Table.GetUInt32(kBookIDField, lBookID);
-        io_Table.GetUInt32(kIDField, lBinderID);
-        io_Table.GetUInt32(kArticleIDField, lNoteID);
+        // An entry whose identities cannot be read names no note.
+        if (!ReadIdentity(io_Table, kBookIDField, lBookID) ||
+            !ReadIdentity(io_Table, kIDField, lBinderID) ||
+            !ReadIdentity(io_Table, kArticleIDField, lNoteID)) {
+            return false;
+        }
         m_pBookID = std::make_unique<KrdBookID>(lBookID);
         m_pBinderID = std::make_unique<KrdBinderID>(lBinderID);
         KrdBook* pBook = m_pLibrary != nullptr ? m_pLibrary->GetBook(m_pBookID.get()) : nullptr;
@@ -231,20 +234,27 @@ bool KrdAnnotationDO::ReadRecord(KrdTable& io_Table) {
         tableName = AnnotationTableName;
     }
     if (tableName == AnnotationTableName) {
-        pRecord->GetUInt32(kPacketIDField, m_lPacketID);
+        // A failed read leaves the packet the note already has.
+        static_cast<void>(pRecord->GetUInt32(kPacketIDField, m_lPacketID));
     }
+    // A note whose own or article identity cannot be read would be written back as another.
     std::uint32_t lValue = 0;
-    pRecord->GetUInt32(kIDField, lValue);
+    if (!ReadIdentity(*pRecord, kIDField, lValue)) {
+        return false;
+    }
     m_pOwnID = std::make_unique<KrdDOID>(lValue);
     lValue = 0;
-    pRecord->GetUInt32(kArticleIDField, lValue);
+    if (!ReadIdentity(*pRecord, kArticleIDField, lValue)) {
+        return false;
+    }
     SetArticleID(lValue);
     ReadDate(*pRecord, kCreationDateField, m_CreationDate);
     ReadDate(*pRecord, kModificationDateField, m_ModificationDate);
     m_Content.clear();
-    pRecord->GetString(kContentField, m_Content);
+    // A failed read leaves the default: an empty note in the first paragraph.
+    static_cast<void>(pRecord->GetString(kContentField, m_Content));
     char cParagraph = 0;
-    pRecord->GetChar(kParagraphField, cParagraph);
+    static_cast<void>(pRecord->GetChar(kParagraphField, cParagraph));
     m_Paragraph = static_cast<std::uint8_t>(cParagraph);
     // The tree fields where the table has them (a note in a tree of records), and NAME.
     KrdHierarchicalDO::ReadRecord(*pRecord);
@@ -380,8 +390,10 @@ bool KrdAnnotationDO::UpdateArticleNoteCount(bool in_bIncrement) {
     if (!pTree || pTree->SeekUInt32(GetArticleIDValue(), kIDTag, true) != 0) {
         return false;
     }
+    // A failed read leaves the default: a count that cannot be read (a damaged memo) starts
+    // again from an empty counter, and the write below mends the record.
     wstring text;
-    pTree->GetString(kNoteCountField, text);
+    static_cast<void>(pTree->GetString(kNoteCountField, text));
     PackedCounterText counter;
     counter.InitFromText(text);
     if (in_bIncrement) {

@@ -22,7 +22,8 @@ constexpr char16_t kNamelessSortKey = u'\x0001';
 
 wstring ReadText(KrdTable& io_Table, const char* in_pField) {
     wstring text;
-    io_Table.GetString(in_pField, text);
+    // A failed read leaves the default: an empty text.
+    static_cast<void>(io_Table.GetString(in_pField, text));
     return text;
 }
 
@@ -114,8 +115,11 @@ void KrdAnnotationPacketDO::SetOwner(KrdDSFactory* in_pOwner) {
 
 bool KrdAnnotationPacketDO::ReadRecord(KrdTable& io_Table) {
     if (IsPacketTable(io_Table)) {
+        // A packet whose identity cannot be read would be written back as another.
         std::uint32_t lID = 0;
-        io_Table.GetUInt32("ID", lID);
+        if (!ReadIdentity(io_Table, "ID", lID)) {
+            return false;
+        }
         m_pPacketID = std::make_unique<KrdDOID>(lID);
         ReadDate(io_Table, "MODDATE", m_ModificationDate);
         m_bExported = false;

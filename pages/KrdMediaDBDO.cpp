@@ -100,11 +100,15 @@ bool KrdMediaDBDO::ReadRecord(KrdTable& io_Table) {
     if (!IsMediaTable(io_Table)) {
         return m_pInner && m_pInner->ReadRecord(io_Table);
     }
+    // A medium whose identity cannot be read would be written back as another.
     std::uint32_t lID = 0;
-    io_Table.GetUInt32(kIDField, lID);
+    if (!ReadIdentity(io_Table, kIDField, lID)) {
+        return false;
+    }
     m_pRecordID = std::make_unique<KrdDOID>(lID);
-    io_Table.GetUInt32(kCopyrightHolderField, m_lCopyrightHolderID);
-    io_Table.GetUInt32(kPhotographerField, m_lPhotographerID);
+    // A failed read leaves the default: no credit, no view data.
+    static_cast<void>(io_Table.GetUInt32(kCopyrightHolderField, m_lCopyrightHolderID));
+    static_cast<void>(io_Table.GetUInt32(kPhotographerField, m_lPhotographerID));
     char cValue = 0;
     if (io_Table.GetChar(kFormatField, cValue) == 0) {
         m_Format = static_cast<std::uint8_t>(cValue);
@@ -112,7 +116,7 @@ bool KrdMediaDBDO::ReadRecord(KrdTable& io_Table) {
     if (io_Table.GetChar(kLocationField, cValue) == 0) {
         m_Location = static_cast<std::uint8_t>(cValue);
     }
-    io_Table.GetString(kViewDataField, m_ViewData);
+    static_cast<void>(io_Table.GetString(kViewDataField, m_ViewData));
     return true;
 }
 

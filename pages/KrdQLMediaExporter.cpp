@@ -82,7 +82,8 @@ constexpr char16_t kMediaFolder[] = u"media";
 // A caption as the page shows it: without its trailing line break.
 wstring ReadCaption(KrdTable& io_Table) {
     wstring caption;
-    io_Table.GetString(kCaptionField, caption);
+    // A failed read leaves the default: no caption.
+    static_cast<void>(io_Table.GetString(kCaptionField, caption));
     if (caption.size() >= 2 && caption.compare(caption.size() - 2, 2, u"\r\n") == 0) {
         caption.erase(caption.size() - 2);
     }
@@ -395,7 +396,8 @@ bool KrdQLMediaExporter::LocateBookFile(KrdTable& io_Table, const MediumFile& in
                                         const wstring& in_PrimaryFolder,
                                         const wstring& in_SecondaryFolder, wstring& io_Path) {
     wstring name;
-    io_Table.GetString(in_Medium.m_pField, name);
+    // A failed read leaves the default: an empty name, which finds no file.
+    static_cast<void>(io_Table.GetString(in_Medium.m_pField, name));
     wstring source;
     if (!FindBookFile(name, in_PrimaryFolder, in_SecondaryFolder, source)) {
         return false;
@@ -849,7 +851,8 @@ bool KrdQLMediaExporter::CheckViewDataLocations() {
             return;
         }
         wstring name;
-        pTable->GetString(in_pNameField, name);
+        // A failed read leaves the default: an empty name, which names no file to delete.
+        static_cast<void>(pTable->GetString(in_pNameField, name));
         const wstring path = JoinInside(folder, name);
         if (!path.empty()) {
             DeleteFileAt(path);

@@ -409,7 +409,8 @@ std::uint32_t KrdQLMediaLocator::ReadArticleMediaDBID(std::uint32_t in_lID) {
     if (KrdBook* pBook = m_Media.GetOwnerBook()) {
         std::unique_ptr<KrdTable> pTree = pBook->OpenTreeTable(0);
         if (SeekID(pTree.get(), in_lID)) {
-            pTree->GetUInt32(kMediaDBField, lMediaDBID);
+            // A failed read leaves the default: no record in the media database.
+            static_cast<void>(pTree->GetUInt32(kMediaDBField, lMediaDBID));
         }
     }
     return lMediaDBID;
@@ -695,12 +696,11 @@ bool KrdQLMediaLocator::SelectSecondMedium(KrdTable*& io_pTable, int& io_lLocati
     if (io_pTable == nullptr) {
         return false;
     }
-    char cFormat = 0;
-    io_pTable->GetChar(kFormat2Field, cFormat);
-    const std::int16_t sFormat = static_cast<std::uint8_t>(cFormat);
+    const auto sFormat = static_cast<std::int16_t>(ReadByteField(*io_pTable, kFormat2Field));
     if (io_lLocation == kInMediaDatabase) {
         wstring idText;
-        io_pTable->GetString(kViewData2Field, idText);
+        // A failed read leaves the default: no linked record, so no second medium.
+        static_cast<void>(io_pTable->GetString(kViewData2Field, idText));
         const std::uint32_t lLinkedID = static_cast<std::uint32_t>(ParseDecimal(idText));
         if (lLinkedID == 0) {
             m_Media.SetSecondMediumFormat(0);
@@ -773,9 +773,11 @@ wstring& KrdQLMediaLocator::GetInsertDiskText(wstring& io_Out) {
     if (!bHasSwap) {
         return io_Out;
     }
-    if (pSwap) {
-        pSwap->GetString(kDiskNameField, io_Out);
-    } else if (const KrdBookDO* pRecord = pBook->GetBookDO()) {
+    // A disk name that cannot be read is told by the book's name, as when no record names one.
+    if (pSwap && pSwap->GetString(kDiskNameField, io_Out) == 0) {
+        return io_Out;
+    }
+    if (const KrdBookDO* pRecord = pBook->GetBookDO()) {
         pRecord->GetDisplayName(io_Out, 0);
     }
     return io_Out;

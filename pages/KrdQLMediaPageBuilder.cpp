@@ -314,7 +314,8 @@ bool KrdQLMediaPageBuilder::BuildArticleText(std::uint32_t in_lID, int in_lPlace
     wstring title;
     if (std::unique_ptr<KrdTable> pTree = m_Media.OpenTreeAt(in_lID)) {
         level = static_cast<std::uint8_t>(ReadByteField(*pTree, kHtmlLevelField));
-        pTree->GetString(kNameField, title);
+        // A failed read leaves the default: an untitled article.
+        static_cast<void>(pTree->GetString(kNameField, title));
         if (!title.empty() && title.back() == u'\0') {
             title.pop_back();
         }
@@ -399,7 +400,9 @@ void KrdQLMediaPageBuilder::StoreTextSpan(const wstring& in_Text, int* io_plOffs
         return;
     }
     wstring packed;
-    pTree->GetString(kSpanField, packed);
+    // A failed read leaves the default: a packed text that cannot be read (a damaged memo)
+    // starts again from an empty one, and the write below mends the record.
+    static_cast<void>(pTree->GetString(kSpanField, packed));
     PackedCounterText span;
     span.InitFromText(packed);
     const auto lLength = static_cast<std::int32_t>(in_Text.size());

@@ -88,10 +88,15 @@ wstring& KrdQLMediaPageBuilder::BuildChildLinkList(wstring& io_Out, std::uint32_
         if (bText ? !bShowText : !bShowMedia) {
             continue;
         }
-        wstring name;
-        pTable->GetString("NAME", name);
         std::uint32_t lID = 0;
-        pTable->GetUInt32("ID", lID);
+        if (pTable->GetUInt32("ID", lID) != 0) {
+            // A child whose identity cannot be read: the list would link the wrong article.
+            io_Out.clear();
+            return io_Out;
+        }
+        wstring name;
+        // A failed read leaves the default: an empty link text.
+        static_cast<void>(pTable->GetString("NAME", name));
         wstring idText;
         m_Media.FormatObjectID(idText, lID);
         const wstring linkText = EscapeHTMLText(name);

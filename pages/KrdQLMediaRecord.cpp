@@ -132,14 +132,17 @@ bool KrdQLMediaDO::ReadRecord(KrdTable& io_Table) {
         // The entry names the book and the article; the article's fields come from the book's
         // tree table, which only a loaded book can open.
         KrdLibrary* pLibrary = GetLibrary();
+        // An entry whose identities cannot be read names no article.
         std::uint32_t lBookID = 0;
-        io_Table.GetUInt32(kBookIDField, lBookID);
-        m_pBookID = std::make_unique<KrdBookID>(lBookID);
         std::uint32_t lBinderID = 0;
-        io_Table.GetUInt32(kIDField, lBinderID);
+        if (!ReadIdentity(io_Table, kBookIDField, lBookID) ||
+            !ReadIdentity(io_Table, kIDField, lBinderID) ||
+            !ReadIdentity(io_Table, kMOIDField, lMediaID)) {
+            return false;
+        }
+        m_pBookID = std::make_unique<KrdBookID>(lBookID);
         const KrdBinderID binderID(lBinderID);
         SetBinderID(&binderID);
-        io_Table.GetUInt32(kMOIDField, lMediaID);
         KrdBook* pBook = pLibrary != nullptr ? pLibrary->GetBook(m_pBookID.get()) : nullptr;
         m_pOwner = pBook;
         if (pBook == nullptr) {
@@ -155,7 +158,10 @@ bool KrdQLMediaDO::ReadRecord(KrdTable& io_Table) {
         KrdBook* pBook = GetOwnerBook();
         const KrdDOID* pBookID = pBook != nullptr ? pBook->GetBookID() : nullptr;
         m_pBookID = pBookID != nullptr ? std::make_unique<KrdBookID>(pBookID->GetValue()) : nullptr;
-        io_Table.GetUInt32(kIDField, lMediaID);
+        // An article whose identity cannot be read would be written back as another.
+        if (!ReadIdentity(io_Table, kIDField, lMediaID)) {
+            return false;
+        }
         pSource = &io_Table;
     }
     SetLocalID(std::make_unique<KrdLocalMOID>(lMediaID));
@@ -175,7 +181,8 @@ bool KrdQLMediaDO::ReadRecord(KrdTable& io_Table) {
         if (pSource->GetInt16(kVersionField, sVersion) == 0) {
             m_wVersion = ItemVersion(sVersion);
         }
-        pSource->GetUInt32(kMediaDBField, m_lMediaDBID);
+        // A failed read leaves the default: no record in the media database.
+        static_cast<void>(pSource->GetUInt32(kMediaDBField, m_lMediaDBID));
         if (ReadByte(*pSource, kHtmlLevelField, value)) {
             m_HtmlLevel = value;
         }
@@ -194,7 +201,8 @@ bool KrdQLMediaDO::ReadRecord(KrdTable& io_Table) {
         }
         if (pSource == nullptr) {
             wstring name;
-            io_Table.GetString(kNameField, name);
+            // A failed read leaves the default: an unnamed entry.
+            static_cast<void>(io_Table.GetString(kNameField, name));
             SetName(name);
         }
     }
@@ -311,7 +319,8 @@ bool KrdQLMediaDO::ReadCategoryOf(std::uint32_t in_lID) {
 wstring& KrdQLMediaDO::GetArticleName(wstring& io_Out, std::uint32_t in_lID) const {
     io_Out.clear();
     if (std::unique_ptr<KrdTable> pTree = OpenTreeAt(in_lID)) {
-        pTree->GetString(kNameField, io_Out);
+        // A failed read leaves the default: no name.
+        static_cast<void>(pTree->GetString(kNameField, io_Out));
     }
     return io_Out;
 }
@@ -339,7 +348,9 @@ std::unique_ptr<KrdDO> KrdQLMediaDO::GetParent() const {
     }
     auto pParent = std::make_unique<KrdQLMediaDO>();
     pParent->SetOwner(GetOwnerBook());
-    pParent->ReadRecord(*pTree);
+    if (!pParent->ReadRecord(*pTree)) {
+        return nullptr;
+    }
     return pParent;
 }
 
@@ -410,7 +421,8 @@ wstring KrdQLMediaDO::ReadInheritedField(KrdTable& io_Table, const char* in_pFie
     if (!io_Table.HasField(in_pField)) {
         return value;
     }
-    io_Table.GetString(in_pField, value);
+    // A failed read leaves the default: an empty text, which the ancestors' texts fill in.
+    static_cast<void>(io_Table.GetString(in_pField, value));
     const KrdDOID* pParent = GetParentID();
     std::uint32_t lAncestor = pParent != nullptr ? pParent->GetValue() : kRootParent;
     // The articles already read: a damaged tree whose PARENTID leads back to one of them
@@ -420,7 +432,7 @@ wstring KrdQLMediaDO::ReadInheritedField(KrdTable& io_Table, const char* in_pFie
            std::find(visited.begin(), visited.end(), lAncestor) == visited.end() &&
            io_Table.SeekUInt32(lAncestor, kIDField, true) == 0) {
         visited.push_back(lAncestor);
-        io_Table.GetString(in_pField, value);
+        static_cast<void>(io_Table.GetString(in_pField, value));
         if (io_Table.GetUInt32(kParentField, lAncestor) != 0) {
             break;
         }
@@ -498,8 +510,12 @@ std::uint16_t KrdQLMediaDO::GetIndexFieldText(const wstring& in_FieldName,
     const std::string field(in_FieldName.begin(), in_FieldName.end());
     std::unique_ptr<KrdTable> pTree = OpenTreeAt(GetLocalIDValue());
     if (pTree && pTree->HasField(field.c_str())) {
+        // The field is there: a failed read is damage, kept as the object's read failure; the
+        // list gets the empty value, as before.
         wstring value;
-        pTree->GetString(field.c_str(), value);
+        if (pTree->GetString(field.c_str(), value) != 0) {
+            NoteReadFailure(pTree->GetLastStatus());
+        }
         io_Texts.push_back(value);
         return 0;
     }

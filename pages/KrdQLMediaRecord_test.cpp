@@ -3,12 +3,16 @@
 // (and a damaged tree whose parents run in a circle), and the lookups of other articles.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "datamodel/KrdDOID.h"
 #include "datamodel/KrdDOType.h"
 #include "datamodel/KrdLibraryKind.h"
+#include "foundation/files/FilesTestSupport.h"
 #include "library/KrdBookDO.h"
 #include "library/KrdBriefCase.h"
 #include "library/KrdLibrary.h"
@@ -18,12 +22,16 @@
 #include "pages/KrdMediaDBDO.h"
 #include "pages/KrdQLMediaDO.h"
 #include "storage/KrdTable.h"
+#include "storage/KrdThreadTableState.h"
 
 namespace {
 
 using quillora::testing::kFixtureBookID;
 using quillora::testing::MediaFixtureArticles;
 using quillora::testing::MediaFixtureBookTest;
+using quillora::testing::ReadFileBytes;
+using quillora::testing::WinPath;
+using quillora::testing::WriteFileBytes;
 
 // The placements of the fixture's articles.
 constexpr std::uint8_t kMC = 1;
@@ -540,6 +548,28 @@ TEST_F(QLMediaRecordTest, AnIndexFieldOfTheTableIsReadFromTheRecord) {
     std::vector<wstring> texts;
     EXPECT_EQ(0, pMedia->GetIndexFieldText(u"AUTHOR", texts));
     EXPECT_EQ(std::vector<wstring>{u"Ben Binder"}, texts);
+}
+
+// An index field whose memo cannot be read is kept as the object's read failure (with the
+// table's cause), not taken silently as an empty text.
+TEST_F(QLMediaRecordTest, AnIndexFieldThatCannotBeReadIsTheReadFailure) {
+    const std::unique_ptr<KrdQLMediaDO> pMedia = Article(3);
+    const std::filesystem::path memos = BookFolder() / "tree.fpt";
+    ASSERT_TRUE(std::filesystem::exists(memos)) << memos;
+    // Every memo block after the file's header becomes bytes of no meaning.
+    constexpr std::size_t kHeader = 512;
+    std::string bytes = ReadFileBytes(memos);
+    for (std::size_t l = kHeader; l < bytes.size(); ++l) {
+        bytes[l] = static_cast<char>(0xA5 ^ (l * 7));
+    }
+    WriteFileBytes(memos, bytes);
+    NotifyFileReplaced(WinPath(BookFolder() / "tree"));
+
+    std::vector<wstring> texts;
+    EXPECT_EQ(0, pMedia->GetIndexFieldText(u"AUTHOR", texts));
+    const plat::Status& failure = pMedia->GetReadFailure();
+    EXPECT_FALSE(failure.IsOk());
+    EXPECT_NE(std::string::npos, failure.Message().find("tree.fpt")) << failure.Message();
 }
 
 // A library as owner keeps the book; a book replaces it.

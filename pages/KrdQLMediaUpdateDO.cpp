@@ -151,23 +151,27 @@ void KrdQLMediaUpdateDO::SetOwnerPlainViewData(KrdDSFactory* in_pOwner) {
 // ---- reading and writing
 
 bool KrdQLMediaUpdateDO::ReadRecord(KrdTable& io_Table) {
+    // A record whose identity cannot be read would take another record's view data.
     std::uint32_t lRecordID = 0;
-    io_Table.GetUInt32(kIDField, lRecordID);
+    if (!ReadIdentity(io_Table, kIDField, lRecordID)) {
+        return false;
+    }
     m_UserNote.clear();
-    io_Table.GetString(kUserNoteField, m_UserNote);
+    // A failed read leaves the default: no note, no sequence, version 0.
+    static_cast<void>(io_Table.GetString(kUserNoteField, m_UserNote));
     m_lUpdateAction = io_Table.HasField(kActionField)
                           ? static_cast<std::uint32_t>(ReadByteField(io_Table, kActionField))
                           : 0;
     m_lUpdateSequence = 0;
     if (io_Table.HasField(kSequenceField)) {
-        io_Table.GetUInt32(kSequenceField, m_lUpdateSequence);
+        static_cast<void>(io_Table.GetUInt32(kSequenceField, m_lUpdateSequence));
     }
     ReadListField(io_Table, kEmbedListField, m_pEmbedList, m_lEmbedListLength);
     ReadListField(io_Table, kRefListField, m_pRefList, m_lRefListLength);
     m_ParagraphNumber = static_cast<std::uint8_t>(ReadByteField(io_Table, kParagraphField));
     // The article's own reading below takes the version too; the view data needs it first.
     std::int16_t sVersion = 0;
-    io_Table.GetInt16(kVersionField, sVersion);
+    static_cast<void>(io_Table.GetInt16(kVersionField, sVersion));
     ReadViewData(lRecordID, ItemVersion(sVersion));
     return KrdQLMediaDO::ReadRecord(io_Table);
 }
@@ -221,19 +225,23 @@ void KrdQLMediaUpdateDO::ReadViewData(std::uint32_t in_lRecordID, std::uint16_t 
 }
 
 void KrdQLMediaUpdateDO::ReadViewDataFields(KrdTable& io_Table) {
-    io_Table.GetString(kCaptionField, m_Caption);
-    io_Table.GetString(kHotSpotField, m_HotSpot);
+    // A failed read leaves the default: no caption, hot spot or view data.
+    static_cast<void>(io_Table.GetString(kCaptionField, m_Caption));
+    static_cast<void>(io_Table.GetString(kHotSpotField, m_HotSpot));
     m_Format = static_cast<std::uint8_t>(ReadByteField(io_Table, kFormatField));
     m_lLocation = static_cast<std::uint32_t>(ReadByteField(io_Table, kLocationField));
-    io_Table.GetString(kViewDataField, m_ViewData);
+    static_cast<void>(io_Table.GetString(kViewDataField, m_ViewData));
     m_Format2 = static_cast<std::uint8_t>(ReadByteField(io_Table, kFormat2Field));
     m_lLocation2 = static_cast<std::uint32_t>(ReadByteField(io_Table, kLocation2Field));
-    io_Table.GetString(kViewData2Field, m_ViewData2);
+    static_cast<void>(io_Table.GetString(kViewData2Field, m_ViewData2));
 }
 
 bool KrdQLMediaUpdateDO::WriteRecord(KrdTable& io_Table) {
+    // A record whose identity cannot be read would write its view data to another record.
     std::uint32_t lRecordID = 0;
-    io_Table.GetUInt32(kIDField, lRecordID);
+    if (!ReadIdentity(io_Table, kIDField, lRecordID)) {
+        return false;
+    }
     const bool bUpdateTable = io_Table.HasField(kActionField);
     bool bFields = StoreString(io_Table, kUserNoteField, m_UserNote);
     if (bUpdateTable) {

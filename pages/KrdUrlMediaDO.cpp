@@ -111,23 +111,29 @@ void KrdUrlMediaDO::SetOwner(KrdDSFactory* in_pOwner) {
 }
 
 bool KrdUrlMediaDO::ReadRecord(KrdTable& io_Table) {
+    // A link whose identity cannot be read would be written back as another.
     std::uint32_t lID = 0;
-    io_Table.GetUInt32(kIDField, lID);
+    if (!ReadIdentity(io_Table, kIDField, lID)) {
+        return false;
+    }
     const KrdBinderID id(lID);
     SetBinderID(&id);
     char cType = 0;
     if (io_Table.GetChar(kDOTypeField, cType) == 0) {
         m_lDOType = static_cast<std::uint8_t>(cType);
     }
-    io_Table.GetString(kDescriptionField, m_sDescription);
-    io_Table.GetString(kURLField, m_sURL);
+    // A failed read leaves the default: no description, no address.
+    static_cast<void>(io_Table.GetString(kDescriptionField, m_sDescription));
+    static_cast<void>(io_Table.GetString(kURLField, m_sURL));
     return KrdMediaDO::ReadRecord(io_Table);
 }
 
 bool KrdUrlMediaDO::WriteRecord(KrdTable& io_Table) {
     if (GetBinderID() == nullptr) {
         std::uint32_t lID = 0;
-        io_Table.GetUInt32(kIDField, lID);
+        if (!ReadIdentity(io_Table, kIDField, lID)) {
+            return false;  // the table keeps the cause
+        }
         const KrdBinderID id(lID);
         SetBinderID(&id);
     }
