@@ -158,6 +158,13 @@ bool KrdAnchorTranslator::RewriteText(wstring& io_Text) {
     return bChanged;
 }
 
+void KrdAnchorTranslator::KeepFirstFailure(const wstring& in_Path, plat::Status in_Cause) {
+    if (m_Failure.IsOk()) {
+        m_FailedPath = in_Path;
+        m_Failure = std::move(in_Cause);
+    }
+}
+
 bool KrdAnchorTranslator::RewriteLinks() {
     m_Unresolved.clear();
     m_FailedPath.clear();
@@ -175,8 +182,9 @@ bool KrdAnchorTranslator::RewriteLinks() {
     for (int rc = table.Top(nullptr); rc == 0 && !table.IsEof(); rc = table.Skip(nullptr, 1)) {
         char cFormat = 0;
         char cLocation = 0;
-        table.GetChar("FORMAT", cFormat);
-        table.GetChar("LOCATION", cLocation);
+        // A failed read leaves the default: an item that is not HTML, which has no links.
+        (void)table.GetChar("FORMAT", cFormat);
+        (void)table.GetChar("LOCATION", cLocation);
         if (static_cast<std::uint8_t>(cFormat) != kMediaFormatHtml) {
             continue;
         }
@@ -184,10 +192,16 @@ bool KrdAnchorTranslator::RewriteLinks() {
         wstring text;
         wstring file;
         if (location == kLocationInRecord) {
-            table.GetString("VIEWDATA", text);
+            if (table.GetString("VIEWDATA", text) != 0) {
+                KeepFirstFailure(path, table.GetLastStatus());
+                continue;
+            }
         } else if (location == kLocationInFile) {
             wstring name;
-            table.GetString("VIEWDATA", name);
+            if (table.GetString("VIEWDATA", name) != 0) {
+                KeepFirstFailure(path, table.GetLastStatus());
+                continue;
+            }
             // The name is relative to the book folder; one that would lead out of it is no
             // file of the book.
             if (!IsEntryInsideFolder(bookFolder, name) || !ReadTextFile(bookFolder + name, text)) {
@@ -200,7 +214,8 @@ bool KrdAnchorTranslator::RewriteLinks() {
         const bool bChanged = RewriteText(text);
         if (!m_TextUnresolved.empty()) {
             std::uint32_t lID = 0;
-            table.GetUInt32("ID", lID);
+            // A failed read leaves the default: the links are reported without their item.
+            (void)table.GetUInt32("ID", lID);
             for (wstring& link : m_TextUnresolved) {
                 m_Unresolved.push_back({lID, std::move(link)});
             }
@@ -217,9 +232,8 @@ bool KrdAnchorTranslator::RewriteLinks() {
         } else if (!WriteTextToFile(file, text, cause) && cause.IsOk()) {
             cause = plat::Status::Failure(plat::ErrorCode::Io, "cannot write the file");
         }
-        if (!cause.IsOk() && m_Failure.IsOk()) {
-            m_FailedPath = file;
-            m_Failure = std::move(cause);
+        if (!cause.IsOk()) {
+            KeepFirstFailure(file, std::move(cause));
         }
     }
     m_pViewdata.reset();

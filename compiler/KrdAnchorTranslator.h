@@ -46,8 +46,9 @@ public:
     // Opens the existing anchors table of the folder and keeps the book folder. False when
     // the folder or the table does not exist, or its index cannot be made.
     bool InitForRewrite(const wstring& in_AnchorsFolder, const wstring& in_BookFolder);
-    // The translation pass over the book's view-data table. False when a rewritten text cannot
-    // be stored (in its record or its file): the pass goes on with the other records, and
+    // The translation pass over the book's view-data table. False when an HTML text cannot be
+    // read from its record or a rewritten one cannot be stored (in its record or its file): the
+    // pass goes on with the other records, and
     // GetFailedPath and GetFailure name the first such table or file and why.
     bool RewriteLinks();
     const wstring& GetFailedPath() const { return m_FailedPath; }
@@ -77,7 +78,9 @@ private:
     // The anchor links of the last RewriteText that no record names.
     std::vector<wstring> m_TextUnresolved;
     std::vector<UnresolvedLink> m_Unresolved;
-    // The first text of the last RewriteLinks that could not be stored, and why.
+    // The first text of the last RewriteLinks that could not be read or stored, and why.
     wstring m_FailedPath;
     plat::Status m_Failure;
+    // Keeps the path and cause when no failure of this pass is kept yet.
+    void KeepFirstFailure(const wstring& in_Path, plat::Status in_Cause);
 };

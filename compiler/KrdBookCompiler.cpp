@@ -200,7 +200,8 @@ void KrdBookCompiler::ReadLibraryEntry(KrdBookDO* in_pBookDO) {
         m_sName = value;
     }
     value.clear();
-    pTable->GetString(kIsbnField, value);
+    // A failed read leaves the default: a book entry without an ISBN.
+    (void)pTable->GetString(kIsbnField, value);
     m_sIsbn = value;
     pTable.reset();
     SetBookIdentity(in_pBookDO);

@@ -189,21 +189,26 @@ bool KrdBookCompiler::BuildTreeTable() {
     if (!pTable) {
         return false;
     }
-    pTable->Top(nullptr);
+    // A table with no live record has no first one: the pass then has nothing to do.
+    const bool bFirst = pTable->Top(nullptr) == 0;
     const std::int32_t lCount = std::max(pTable->GetRecordCount(), 0);
     m_lDocumentTotal = static_cast<std::uint32_t>(lCount);
     ReportProgress(1, lCount, kTreePassPhase, 0, 0);
-    for (std::int32_t i = 1; !pTable->IsEof(); ++i) {
+    for (std::int32_t i = 1; bFirst && !pTable->IsEof(); ++i) {
         if (!ReportProgress(i, lCount, kTreePassPhase, 0, 0)) {
             m_lDocumentTotal = 0;
             return false;
         }
         wstring name;
-        pTable->GetString("NAME", name);
+        if (pTable->GetString("NAME", name) != 0) {
+            m_lDocumentTotal = 0;
+            return TableStepFailed(treePath, CauseOf(pTable->GetLastStatus()));
+        }
         NormaliseText(name, kNameSortOptions);
         if (name.size() > kNameSortWidth) {
             std::uint32_t lId = 0;
-            pTable->GetUInt32("ID", lId);
+            // A failed read leaves the default: the long name is reported without its item.
+            (void)pTable->GetUInt32("ID", lId);
             AskNumberMessage(53, lId);
         }
         if (pTable->AssignString("NAMESORT", name) != 0) {

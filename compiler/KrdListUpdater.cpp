@@ -303,7 +303,10 @@ bool KrdListUpdater::RemoveLinksToObject(std::uint32_t in_lObjectID,
             continue;
         }
         wstring text;
-        pFound->GetString(kViewDataField, text);
+        if (pFound->GetString(kViewDataField, text) != 0) {
+            bResult = false;  // the referrer's text cannot be read, so its link stays
+            continue;
+        }
         const wstring before = text;
         if (!RemoveLink(text, in_lObjectID)) {
             bResult = false;
@@ -408,7 +411,9 @@ bool KrdMEListUpdater::CheckLink(std::uint32_t in_lObjectID, const wstring& in_L
         KrdTable* pViewdata = FindViewdataRecord(io_lTargetID);
         wstring text;
         if (pViewdata != nullptr) {
-            pViewdata->GetString(kViewDataField, text);
+            // A failed read leaves the default: no text, so the link is reported as missing
+            // its anchor and the check fails.
+            (void)pViewdata->GetString(kViewDataField, text);
         }
         if (pViewdata != nullptr && FindAnchor(text, link.GetArticleID(), link.GetTarget())) {
             return true;

@@ -244,10 +244,14 @@ void KrdSwap::BuildTable() {
     KrdTable& product = *pProduct->GetTable();
     std::vector<std::int32_t> listed;
     std::vector<std::int32_t> unlisted;
+    // A disk number that cannot be read would have its row's number cleared below: as unusable
+    // as a table that does not open.
     for (std::int16_t lResult = product.Top(kNameTag); lResult == 0 && !product.IsEof();
          lResult = product.Skip(kNameTag, 1)) {
         char cDisk = 0;
-        product.GetChar("DISKNUM", cDisk);
+        if (product.GetChar("DISKNUM", cDisk) != 0) {
+            ThrowTableOpenFailed(productPath, product.GetLastStatus());
+        }
         (cDisk != 0 ? listed : unlisted).push_back(product.GetRecordNumber());
     }
     // A row number that cannot be written leaves the choice with rows that collide or are
@@ -459,8 +463,10 @@ bool KrdSwap::FillRecordFromBook(const wstring& in_BooksFolder, const wstring& i
         entry.Attach(Join(folder, LibEntryTableName), 1, this);
         try {
             if (entry.Reopen(0) && entry.GetTable()->Top(nullptr) == 0) {
-                entry.GetTable()->GetString("NAME", name);
-                entry.GetTable()->GetString("ISBN", isbn);
+                // A failed read leaves the default: an empty ISBN, which the mismatch below
+                // reports.
+                (void)entry.GetTable()->GetString("NAME", name);
+                (void)entry.GetTable()->GetString("ISBN", isbn);
             }
         } catch (const KruException& error) {
             if (error.GetCode() != KruExceptionCode::kTableOpenFailed) {

@@ -23,7 +23,7 @@
 // reported through the message callback (kUnsafeIsbnMessage, the ISBN as text 1).
 //
 // Failures: a swap or library table that cannot be opened or created, and a record of the
-// product table that cannot be written while the table is built or a level is set, throw
+// product table that cannot be read or written while the table is built or a level is set, throw
 // KruException code 9 with the table's path and the cause; nothing here catches the table
 // layer's exceptions.
 //

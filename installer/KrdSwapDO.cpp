@@ -7,7 +7,8 @@ namespace {
 
 std::uint8_t ReadByte(KrdTable& io_Table, const char* in_pField, std::uint8_t in_Default) {
     char cValue = static_cast<char>(in_Default);
-    io_Table.GetChar(in_pField, cValue);
+    // A failed read leaves the default: the value the record held before.
+    (void)io_Table.GetChar(in_pField, cValue);
     return static_cast<std::uint8_t>(cValue);
 }
 
@@ -45,17 +46,18 @@ void KrdSwapDO::SetSizes(std::uint32_t in_lCompact, std::uint32_t in_lFull,
 }
 
 bool KrdSwapDO::ReadRecord(KrdTable& io_Table) {
-    io_Table.GetString("ISBN", m_ISBN);
-    io_Table.GetString("DISKNAME", m_DiskName);
+    // A failed read leaves the default: the value the record held before.
+    (void)io_Table.GetString("ISBN", m_ISBN);
+    (void)io_Table.GetString("DISKNAME", m_DiskName);
     m_DiskNumber = ReadByte(io_Table, "DISKNUM", m_DiskNumber);
-    io_Table.GetUInt32("FULLSIZE", m_lFullSize);
-    io_Table.GetUInt32("COMPCTSIZE", m_lCompactSize);
+    (void)io_Table.GetUInt32("FULLSIZE", m_lFullSize);
+    (void)io_Table.GetUInt32("COMPCTSIZE", m_lCompactSize);
     if (io_Table.HasField("INSTACTION")) {
         m_lStatus = ReadByte(io_Table, "INSTSTATUS", static_cast<std::uint8_t>(m_lStatus));
         m_lAction = ReadByte(io_Table, "INSTACTION", static_cast<std::uint8_t>(m_lAction));
-        io_Table.GetUInt32("ROWNUM", m_lRowNumber);
+        (void)io_Table.GetUInt32("ROWNUM", m_lRowNumber);
     } else {
-        io_Table.GetInt16("VERSION", m_sVersion);
+        (void)io_Table.GetInt16("VERSION", m_sVersion);
     }
     return KrdDO::ReadRecord(io_Table);
 }

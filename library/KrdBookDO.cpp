@@ -126,8 +126,9 @@ bool KrdBookDO::ReadRecord(KrdTable& io_Table) {
     std::uint32_t lBookID = 0;
     std::unique_ptr<KrdTable> pLibraryTable;
     KrdTable* pBookFields = &io_Table;
+    // A failed read of an ID leaves the default: ID 0, which stands for no book.
     if (tableName != BookcaseTableName) {
-        io_Table.GetUInt32(kIDField, lBookID);
+        (void)io_Table.GetUInt32(kIDField, lBookID);
         KrdDO::ReadRecord(io_Table);
         std::uint8_t status = 0;
         const bool bRead =
@@ -137,9 +138,9 @@ bool KrdBookDO::ReadRecord(KrdTable& io_Table) {
         m_pBookID = std::make_unique<KrdBookID>(lBookID);
     } else {
         std::uint32_t lEntryID = 0;
-        io_Table.GetUInt32(kIDField, lEntryID);
+        (void)io_Table.GetUInt32(kIDField, lEntryID);
         m_pShelfEntryID = std::make_unique<KrdBookShelfID>(lEntryID);
-        io_Table.GetUInt32(kBookIDField, lBookID);
+        (void)io_Table.GetUInt32(kBookIDField, lBookID);
         KrdHierarchicalDO::ReadRecord(io_Table);
         m_lReadStatus = 0;
         m_bStatusFromRow = false;
@@ -156,7 +157,8 @@ bool KrdBookDO::ReadRecord(KrdTable& io_Table) {
         pBookFields = pLibraryTable.get();
         if (pBookFields != nullptr) {
             wstring name;
-            pBookFields->GetString(kNameField, name);
+            // A failed read leaves the default: an entry without a name.
+            (void)pBookFields->GetString(kNameField, name);
             SetName(name);
         }
     }
@@ -201,16 +203,17 @@ void KrdBookDO::ReadBookFields(KrdTable* io_pTable) {
     if (ReadByte(table, kTableTypeField, value)) {
         m_lTableType = value;
     }
-    table.GetString(kPathField, m_sBookPath);
+    // A failed read leaves the default set above: an empty path, template name or ISBN.
+    (void)table.GetString(kPathField, m_sBookPath);
     if (m_pLibrary != nullptr) {
         m_lLocationKind = ResolveBookPath(m_sBookPath);
     }
-    table.GetString(kTempNameField, m_sTempName);
+    (void)table.GetString(kTempNameField, m_sTempName);
     m_bNew = ReadByte(table, kNewField, value) && value == 1;
     if (ReadByte(table, kBookTypeField, value)) {
         m_lBookType = value;
     }
-    table.GetString(kISBNField, m_sISBN);
+    (void)table.GetString(kISBNField, m_sISBN);
 }
 
 bool KrdBookDO::WriteRecord(KrdTable& io_Table) {
@@ -282,7 +285,9 @@ bool KrdBookDO::SyncWithLibrary(KrdTable& io_LibraryTable, KrdTable& io_BookTabl
     if (io_LibraryTable.SeekString(key, kISBNTag, true) != 0) {
         return false;
     }
-    io_LibraryTable.GetString(kNameField, name);
+    if (io_LibraryTable.GetString(kNameField, name) != 0) {
+        return false;
+    }
     SetName(name);
     return io_LibraryTable.GetString(kTempNameField, m_sTempName) == 0;
 }
@@ -561,11 +566,11 @@ std::uint16_t KrdBookDO::CountShelfEntries() const {
     }
     const std::uint32_t lOwn = GetIDValue();
     std::uint16_t wCount = 0;
-    pTable->Top(kBookIDTag);
-    while (!pTable->IsEof()) {
+    // A move that fails (past the last entry, or an empty table) ends the count.
+    for (bool bMoved = pTable->Top(kBookIDTag) == 0; bMoved && !pTable->IsEof();
+         bMoved = pTable->Skip(kBookIDTag, 1) == 0) {
         std::uint32_t lBookID = 0;
         const bool bRead = pTable->GetUInt32(kBookIDField, lBookID) == 0;
-        pTable->Skip(kBookIDTag, 1);
         if (bRead && m_pBookID && lBookID == lOwn) {
             ++wCount;
         }

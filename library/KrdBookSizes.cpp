@@ -58,7 +58,8 @@ void KrdBookAdder::GetArchiveForRightsId(wstring& io_Path, std::uint32_t in_lRig
     if (m_pSizesTable == nullptr || m_pSizesTable->Top(nullptr) != 0) {
         return;
     }
-    for (; !m_pSizesTable->IsEof(); m_pSizesTable->Skip(nullptr, 1)) {
+    for (bool bMoved = true; bMoved && !m_pSizesTable->IsEof();
+         bMoved = m_pSizesTable->Skip(nullptr, 1) == 0) {
         std::uint32_t lRightsId = 0;
         if (m_pSizesTable->GetUInt32("RIGHTSID", lRightsId) != 0 || lRightsId != in_lRightsId) {
             continue;

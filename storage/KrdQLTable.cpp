@@ -201,18 +201,18 @@ bool KrdQLTable::ExportText(const wstring& in_Path, bool in_bAlternate) {
         WriteExportHeader(text);
     }
     bool bOk = file.Write(text);
-    table.Top(nullptr);
     // Records marked deleted and not yet packed are counted but never stood on: the dump
-    // holds the live records only.
+    // holds the live records only. A table with no live record has no first one.
+    bool bMoved = table.Top(nullptr) == 0;
     const std::int32_t lCount = table.GetRecordCount();
-    for (std::int32_t l = 0; bOk && l < lCount && !table.IsEof(); ++l) {
+    for (std::int32_t l = 0; bOk && bMoved && l < lCount && !table.IsEof(); ++l) {
         if (in_bAlternate) {
             WriteAltExportRow(text);
         } else {
             WriteExportRow(text);
         }
         bOk = file.Write(text);
-        table.Skip(nullptr, 1);
+        bMoved = table.Skip(nullptr, 1) == 0;
     }
     return bOk && file.Commit();
 }

@@ -12,25 +12,31 @@
 
 namespace {
 
+// True when the old table has the field and its value cannot be read: a field an older
+// layout lacks is copied as its default, one whose value is lost fails the copy.
+bool ReadFailed(KrdTable& io_Old, const char* in_pField, std::int16_t in_sRead) {
+    return in_sRead != 0 && io_Old.HasField(in_pField);
+}
+
 // Copies the current record of the old table into the record buffer of the new one.
 bool CopyRecord(KrdTable& io_Old, KrdTable& io_New) {
     for (const char* pField : {"ID", "PARENTID", "NUMCHILD", "CHILDNUM", "BOOKID", "MOID"}) {
         std::uint32_t lValue = 0;
-        io_Old.GetUInt32(pField, lValue);
-        if (io_New.AssignUInt32(pField, lValue) != 0) {
+        if (ReadFailed(io_Old, pField, io_Old.GetUInt32(pField, lValue)) ||
+            io_New.AssignUInt32(pField, lValue) != 0) {
             return false;
         }
     }
     char cType = 0;
-    io_Old.GetChar("DOTYPE", cType);
-    if (io_New.AssignByte("DOTYPE", static_cast<std::uint8_t>(cType)) != 0) {
+    if (ReadFailed(io_Old, "DOTYPE", io_Old.GetChar("DOTYPE", cType)) ||
+        io_New.AssignByte("DOTYPE", static_cast<std::uint8_t>(cType)) != 0) {
         return false;
     }
     wstring name;
     for (const char* pField : {"NAME", "DESCRIPT", "URL"}) {
         wstring value;
-        io_Old.GetString(pField, value);
-        if (io_New.AssignString(pField, value) != 0) {
+        if (ReadFailed(io_Old, pField, io_Old.GetString(pField, value)) ||
+            io_New.AssignString(pField, value) != 0) {
             return false;
         }
         if (pField[0] == 'N') {

@@ -5,13 +5,15 @@
 
 std::string DumpText(KrdTable& io_Table, const char* in_pField) {
     wstring value;
-    io_Table.GetString(in_pField, value);
+    // A failed read leaves the default: the dump shows an empty or zero value.
+    (void)io_Table.GetString(in_pField, value);
     return NarrowText(value);
 }
 
 std::string DumpULong(KrdTable& io_Table, const char* in_pField) {
     std::uint32_t lValue = 0;
-    io_Table.GetUInt32(in_pField, lValue);
+    // A failed read leaves the default: the dump shows an empty or zero value.
+    (void)io_Table.GetUInt32(in_pField, lValue);
     wstring text;
     FormatULong(text, lValue, true);
     return NarrowText(text);
@@ -19,13 +21,15 @@ std::string DumpULong(KrdTable& io_Table, const char* in_pField) {
 
 std::string DumpPlainULong(KrdTable& io_Table, const char* in_pField) {
     std::uint32_t lValue = 0;
-    io_Table.GetUInt32(in_pField, lValue);
+    // A failed read leaves the default: the dump shows an empty or zero value.
+    (void)io_Table.GetUInt32(in_pField, lValue);
     return std::to_string(lValue);
 }
 
 std::string DumpUnsigned5(KrdTable& io_Table, const char* in_pField) {
     std::int16_t sValue = 0;
-    io_Table.GetInt16(in_pField, sValue);
+    // A failed read leaves the default: the dump shows an empty or zero value.
+    (void)io_Table.GetInt16(in_pField, sValue);
     wstring text;
     FormatUnsigned5(text, static_cast<std::uint16_t>(sValue), true);
     return NarrowText(text);
@@ -39,7 +43,8 @@ std::string DumpHexByte(KrdTable& io_Table, const char* in_pField) {
 
 std::uint8_t DumpByteValue(KrdTable& io_Table, const char* in_pField) {
     char cValue = 0;
-    io_Table.GetChar(in_pField, cValue);
+    // A failed read leaves the default: the dump shows an empty or zero value.
+    (void)io_Table.GetChar(in_pField, cValue);
     return static_cast<std::uint8_t>(cValue);
 }
 

@@ -419,12 +419,14 @@ bool KrdTreeTable::WriteMedium(bool in_bFirst) {
                 CheckWrite(viewdata, viewdata.AssignUInt32(pViewdata, medium.m_lNumber));
             }
             if (m_pMediaTable != nullptr && m_pMediaTable->IsOpen()) {
-                m_pMediaTable->Top(nullptr);
+                // The seek below starts from the first key itself: where the table stood
+                // before does not matter.
+                (void)m_pMediaTable->Top(nullptr);
+                wstring format;
                 if (m_pMediaTable->SeekUInt32(medium.m_lNumber, "ID", true) != 0) {
                     ReportTwoNumbers(kMediaRecordMissingMessage, Counter(), medium.m_lNumber);
-                } else {
-                    wstring format;
-                    m_pMediaTable->GetString("FORMAT", format);
+                } else if (m_pMediaTable->GetString("FORMAT", format) == 0) {
+                    // A format that cannot be read stays the blank record's: undefined.
                     CheckWrite(viewdata, viewdata.AssignByte(pFormat, MediaFormatFromName(format)));
                 }
             }

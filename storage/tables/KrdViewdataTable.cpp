@@ -92,11 +92,12 @@ bool KrdViewdataTable::StoreViewdata(std::uint32_t in_lId, const wstring& in_Sou
         }
     } else if (location == kMediaLocationFile) {
         wstring name;
-        table.GetString(kViewdataField, name);
+        const bool bNamed = table.GetString(kViewdataField, name) == 0;
         // The name comes from the book's source: a copy goes only into the table's folder.
         wstring target;
         FolderOfPath(GetBasePath(), target);
-        if (!IsNameInsideFolder(name) || !CopyFileTo(in_SourcePath, target + name, false)) {
+        if (!bNamed || !IsNameInsideFolder(name) ||
+            !CopyFileTo(in_SourcePath, target + name, false)) {
             ReportTwoNumbersAndText(kCopyFailedMessage, in_lId, in_lId, &in_SourcePath);
             return false;
         }
