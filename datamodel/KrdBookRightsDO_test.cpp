@@ -186,16 +186,16 @@ TEST_F(RecordTablesTest, PurchaseRecordsRoundTripThroughTheirTable) {
     KrdTable& table = *list.GetTable();
     ASSERT_EQ(0, table.SeekUInt32(record.GetID(nullptr, false)->GetValue(), "ID", true));
     char cByte = 1;
-    table.GetChar("REDOWNLOAD", cByte);
+    ASSERT_EQ(0, table.GetChar("REDOWNLOAD", cByte));
     EXPECT_EQ(cByte, 0);
     wstring date;
-    table.GetString("PURCHDATE", date);
+    ASSERT_EQ(0, table.GetString("PURCHDATE", date));
     EXPECT_EQ(date, u"07/04/2002");
 
     ASSERT_EQ(0, table.SeekUInt32(fresh.GetID(nullptr, false)->GetValue(), "ID", true));
-    table.GetChar("BOOKSOURCE", cByte);
+    ASSERT_EQ(0, table.GetChar("BOOKSOURCE", cByte));
     EXPECT_EQ(cByte, 1);
-    table.GetChar("REDOWNLOAD", cByte);
+    ASSERT_EQ(0, table.GetChar("REDOWNLOAD", cByte));
     EXPECT_EQ(cByte, 1);
     auto pFresh = list.GetDOByID(*fresh.GetID(nullptr, false));
     EXPECT_TRUE(dynamic_cast<KrdBookRightsDO&>(*pFresh).GetPurchaseDate().IsEmpty());

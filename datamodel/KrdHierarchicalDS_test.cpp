@@ -132,10 +132,12 @@ protected:
         for (int rc = table.Top(nullptr); rc == 0 && !table.IsEof(); rc = table.Skip(nullptr, 1)) {
             std::uint32_t lId = 0;
             Record record;
-            table.GetUInt32("ID", lId);
-            table.GetUInt32("PARENTID", record.m_lParent);
-            table.GetUInt32("CHILDNUM", record.m_lChildNum);
-            table.GetUInt32("NUMCHILD", record.m_lNumChild);
+            if (table.GetUInt32("ID", lId) != 0 ||
+                table.GetUInt32("PARENTID", record.m_lParent) != 0 ||
+                table.GetUInt32("CHILDNUM", record.m_lChildNum) != 0 ||
+                table.GetUInt32("NUMCHILD", record.m_lNumChild) != 0) {
+                return "unreadable record " + std::to_string(table.GetRecordNumber());
+            }
             if (!records.emplace(lId, record).second) {
                 return "two records " + std::to_string(lId);
             }
@@ -178,8 +180,9 @@ protected:
         }
         std::uint32_t lId = 0;
         std::uint32_t lNumChild = 0;
-        table.GetUInt32("ID", lId);
-        table.GetUInt32("NUMCHILD", lNumChild);
+        if (table.GetUInt32("ID", lId) != 0 || table.GetUInt32("NUMCHILD", lNumChild) != 0) {
+            return "?";
+        }
         std::string out = std::to_string(lId);
         for (std::uint32_t k = 1; k <= lNumChild; ++k) {
             out += (k == 1 ? "(" : " ") + Render(lId, k, io_lSeen);

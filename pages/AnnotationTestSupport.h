@@ -185,7 +185,7 @@ protected:
             return -1;
         }
         wstring text;
-        pTree->GetString("USERNOTE", text);
+        EXPECT_EQ(0, pTree->GetString("USERNOTE", text));
         PackedCounterText counter;
         counter.InitFromText(text);
         return counter.GetCounter();

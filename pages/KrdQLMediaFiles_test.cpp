@@ -102,7 +102,7 @@ protected:
         }
         if (in_bSecond) {
             char cLocation = 0;
-            pTable->GetChar("LOCATION2", cLocation);
+            EXPECT_EQ(0, pTable->GetChar("LOCATION2", cLocation));
             lLocation = static_cast<std::uint8_t>(cLocation);
             EXPECT_TRUE(io_Media.SelectSecondMedium(pTable, lLocation, false));
         }

@@ -51,7 +51,7 @@ protected:
 
     static wstring Field(KrdTable& io_Table, const char* in_pField) {
         wstring value;
-        io_Table.GetString(in_pField, value);
+        EXPECT_EQ(0, io_Table.GetString(in_pField, value)) << in_pField;
         return value;
     }
 };
@@ -304,7 +304,7 @@ MediaAnswers AnswersOf(KrdQLMediaDO& io_Media) {
     int lWhere = 0;
     if (KrdTable* pTable =
             io_Media.LocateViewData(io_Media.GetLocalIDValue(), &lLocation, &lWhere)) {
-        pTable->GetString("VIEWDATA", answers.m_ViewData);
+        EXPECT_EQ(0, pTable->GetString("VIEWDATA", answers.m_ViewData));
     }
     answers.m_lViewDataMediaDBID = io_Media.GetViewDataMediaDBID();
     answers.m_bSecondMediumLinked = io_Media.IsSecondMediumLinked();

@@ -291,10 +291,9 @@ TEST_F(MediaServicesTest, SelectSecondMediumByLocation) {
         EXPECT_EQ(test.m_lLocationAfter, lSecond);
         EXPECT_EQ(test.m_sFormat < 0 ? sBefore : test.m_sFormat, pMedia->GetSecondMediumFormat());
         EXPECT_EQ(test.m_bLinked, pMedia->IsSecondMediumLinked());
-        std::uint32_t lRecord = 0;
-        ASSERT_NE(nullptr, pTable);
-        pTable->GetUInt32("ID", lRecord);
         if (test.m_lTableID != 0) {
+            std::uint32_t lRecord = 0;
+            EXPECT_EQ(0, pTable->GetUInt32("ID", lRecord));
             EXPECT_EQ(test.m_lTableID, lRecord);
         }
     }

@@ -129,8 +129,8 @@ protected:
         std::pair<wstring, wstring> row;
         std::unique_ptr<KrdTable> pTable = OpenExistingTable(1, in_Base);
         if (pTable && pTable->SeekUInt32(in_lID, "ID", true) == 0) {
-            pTable->GetString("VIEWDATA", row.first);
-            pTable->GetString("CAPTION", row.second);
+            EXPECT_EQ(0, pTable->GetString("VIEWDATA", row.first));
+            EXPECT_EQ(0, pTable->GetString("CAPTION", row.second));
         }
         return row;
     }

@@ -70,7 +70,7 @@ protected:
         std::string ids;
         while (KrdTable* pTable = walker.Next()) {
             std::uint32_t lId = 0;
-            pTable->GetUInt32("ID", lId);
+            EXPECT_EQ(0, pTable->GetUInt32("ID", lId));
             ids += (ids.empty() ? "" : " ") + std::to_string(lId);
         }
         EXPECT_EQ(nullptr, walker.Next());  // stays ended

@@ -45,9 +45,10 @@ public:
     bool WriteExportRow(std::ostream& io_Stream) override {
         std::uint32_t lId = 0;
         wstring title, note, id;
-        GetTable()->GetUInt32("ID", lId);
-        GetTable()->GetString("TITLE", title);
-        GetTable()->GetString("NOTE", note);
+        if (GetTable()->GetUInt32("ID", lId) != 0 || GetTable()->GetString("TITLE", title) != 0 ||
+            GetTable()->GetString("NOTE", note) != 0) {
+            return false;
+        }
         FormatULong(id, lId, true);
         io_Stream << NarrowText(id) << '\t' << NarrowText(title) << '\t' << NarrowText(note)
                   << '\n';
@@ -59,7 +60,9 @@ public:
     }
     bool WriteAltExportRow(std::ostream& io_Stream) override {
         wstring title;
-        GetTable()->GetString("TITLE", title);
+        if (GetTable()->GetString("TITLE", title) != 0) {
+            return false;
+        }
         io_Stream << NarrowText(title) << '\n';
         return true;
     }
@@ -120,9 +123,10 @@ protected:
 
     static std::vector<std::uint32_t> IdsInTagOrder(KrdTable& io_Table) {
         std::vector<std::uint32_t> ids;
-        for (io_Table.Top("ID"); !io_Table.IsEof(); io_Table.Skip("ID", 1)) {
+        for (std::int16_t s = io_Table.Top("ID"); s == 0 && !io_Table.IsEof();
+             s = io_Table.Skip("ID", 1)) {
             std::uint32_t lId = 0;
-            io_Table.GetUInt32("ID", lId);
+            EXPECT_EQ(0, io_Table.GetUInt32("ID", lId));
             ids.push_back(lId);
         }
         return ids;
@@ -510,7 +514,7 @@ TEST_F(QLTableTest, ReindexMakesTheTagsUnderTheTablesOwnCollation) {
         } else {
             // Letters without regard to case: one title, whatever its case.
             std::int32_t lCount = 0;
-            for (t.Top("TITLE"); !t.IsEof(); t.Skip("TITLE", 1)) {
+            for (std::int16_t s = t.Top("TITLE"); s == 0 && !t.IsEof(); s = t.Skip("TITLE", 1)) {
                 ++lCount;
             }
             EXPECT_EQ(static_cast<std::int32_t>(kIds.size()), lCount);

@@ -344,7 +344,7 @@ TEST_F(KrdTableTest, AFailingWriteAppendDeleteOrPackKeepsItsReasonBesideItsAnswe
     } cases[] = {
         {"write",
          [](KrdTable& io_Table) {
-             io_Table.GoTo(1);
+             EXPECT_EQ(0, io_Table.GoTo(1));
              EXPECT_EQ(0, io_Table.AssignString("NAME", u"changed"));
              return io_Table.WriteRecord();
          }},

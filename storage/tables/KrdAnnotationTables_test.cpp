@@ -55,7 +55,7 @@ protected:
 
     static std::string Text(KrdTable& io_Table, const char* in_pField) {
         wstring value;
-        io_Table.GetString(in_pField, value);
+        EXPECT_EQ(0, io_Table.GetString(in_pField, value)) << in_pField;
         return NarrowText(value);
     }
 

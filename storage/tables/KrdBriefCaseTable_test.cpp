@@ -63,7 +63,7 @@ protected:
 
     static std::string Text(KrdTable& io_Table, const char* in_pField) {
         wstring value;
-        io_Table.GetString(in_pField, value);
+        EXPECT_EQ(0, io_Table.GetString(in_pField, value)) << in_pField;
         return NarrowText(value);
     }
 
@@ -108,7 +108,7 @@ TEST_F(BriefCaseTableTest, NewTableHasItsFieldsTagsAndRootRecord) {
     EXPECT_EQ(Number(t, "NUMCHILD"), 0u);
     EXPECT_EQ(Number(t, "CHILDNUM"), 1u);
     char cType = 0;
-    t.GetChar("DOTYPE", cType);
+    ASSERT_EQ(0, t.GetChar("DOTYPE", cType));
     EXPECT_EQ(cType, 2);
     EXPECT_EQ(Text(t, "NAME"), "");
     EXPECT_EQ(Text(t, "NAMESORT"), "");
@@ -178,14 +178,14 @@ TEST_F(BriefCaseTableTest, CopyFromOldTableOfVersionOneCopiesEveryRecord) {
         EXPECT_EQ(Number(t, "NUMCHILD"), entry.m_lNumChild);
         EXPECT_EQ(Number(t, "BOOKID"), entry.m_lBook);
         char cType = 0;
-        t.GetChar("DOTYPE", cType);
+        ASSERT_EQ(0, t.GetChar("DOTYPE", cType));
         EXPECT_EQ(static_cast<std::uint8_t>(cType), entry.m_Type);
         EXPECT_EQ(Text(t, "NAME"), entry.m_Name);
         EXPECT_EQ(Text(t, "DESCRIPT"), entry.m_Description);
         EXPECT_EQ(Text(t, "URL"), entry.m_Url);
         // The sort key is computed anew from the name.
         wstring sort;
-        t.GetString("NAMESORT", sort);
+        ASSERT_EQ(0, t.GetString("NAMESORT", sort));
         EXPECT_EQ(sort, MakeCompareKey(WidenText(entry.m_Name)).substr(0, 80));
     }
     EXPECT_EQ(lIndex, 5u);

@@ -181,18 +181,18 @@ TEST_F(LibraryTablesTest, LibraryTagsAreUniqueAndNamesCompareAsBytes) {
     EXPECT_EQ(table.GetRecordCount(), 3);
     ASSERT_EQ(0, table.SeekString(u"0-12-345678-9", "ISBN", true));
     std::uint32_t lId = 0;
-    table.GetUInt32("ID", lId);
+    ASSERT_EQ(0, table.GetUInt32("ID", lId));
     EXPECT_EQ(lId, 7u);
     EXPECT_EQ(-1, table.SeekString(u"0-12-345678-9", "ISBN", false));
     int lInTag = 0;
-    for (table.Top("ISBN"); !table.IsEof(); table.Skip("ISBN", 1)) {
+    for (std::int16_t s = table.Top("ISBN"); s == 0 && !table.IsEof(); s = table.Skip("ISBN", 1)) {
         ++lInTag;
     }
     EXPECT_EQ(lInTag, 2);
 
     ASSERT_EQ(0, table.SeekUInt32(12, "ID", true));
     wstring name;
-    table.GetString("NAME", name);
+    ASSERT_EQ(0, table.GetString("NAME", name));
     EXPECT_EQ(name, u"Atlas (again)");
     // Keys compare as bytes: the name tag is found in upper case only.
     EXPECT_EQ(0, table.SeekString(u"ATLAS OF BIRDS", "NAME", true));
@@ -266,14 +266,14 @@ TEST_F(LibraryTablesTest, LibraryEntryIsFilledFromTheSource) {
     EXPECT_EQ(source.m_lOpens, 1);
     KrdTable& table = *entry.GetTable();
     EXPECT_EQ(table.GetRecordCount(), 1);
-    table.Top(nullptr);
+    ASSERT_EQ(0, table.Top(nullptr));
     wstring text;
-    table.GetString("NAME", text);
+    ASSERT_EQ(0, table.GetString("NAME", text));
     EXPECT_EQ(text, source.m_Values["Title"]);
-    table.GetString("TEMPNAME", text);
+    ASSERT_EQ(0, table.GetString("TEMPNAME", text));
     EXPECT_EQ(text, u"Classic");
     char cType = 0;
-    table.GetChar("BOOKTYPE", cType);
+    ASSERT_EQ(0, table.GetChar("BOOKTYPE", cType));
     EXPECT_EQ(static_cast<std::uint8_t>(cType), 0x2c);
     // BOOKCHANGE stays blank.
     EXPECT_EQ(Dump(entry),

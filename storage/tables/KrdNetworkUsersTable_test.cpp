@@ -74,7 +74,7 @@ TEST_F(UserTablesTest, SecondUserDifferingInCaseIsLeftOutOfTheNameTag) {
     EXPECT_EQ(t.GetRecordCount(), 2);
     ASSERT_EQ(0, t.SeekString(u"ALICE", "NAME", true));
     std::uint32_t lId = 0;
-    t.GetUInt32("ID", lId);
+    ASSERT_EQ(0, t.GetUInt32("ID", lId));
     EXPECT_EQ(lId, 1u);
     EXPECT_EQ(-1, t.SeekString(u"ALICE", "NAME", false));
     ASSERT_EQ(0, t.SeekUInt32(2, "ID", true));

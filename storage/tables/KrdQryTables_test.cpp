@@ -57,15 +57,16 @@ protected:
     // record order.
     static std::vector<std::string> TreeRows(KrdTable& io_Table) {
         std::vector<std::string> rows;
-        for (io_Table.Top(nullptr); !io_Table.IsEof(); io_Table.Skip(nullptr, 1)) {
+        for (std::int16_t s = io_Table.Top(nullptr); s == 0 && !io_Table.IsEof();
+             s = io_Table.Skip(nullptr, 1)) {
             std::string row;
             for (const char* pField : {"ID", "PARENTID", "CHILDNUM", "NUMCHILD"}) {
                 std::uint32_t lValue = 0;
-                io_Table.GetUInt32(pField, lValue);
+                EXPECT_EQ(0, io_Table.GetUInt32(pField, lValue)) << pField;
                 row += std::to_string(lValue) + " ";
             }
             wstring name;
-            io_Table.GetString("NAME", name);
+            EXPECT_EQ(0, io_Table.GetString("NAME", name));
             rows.push_back(row + NarrowText(name));
         }
         return rows;
@@ -74,11 +75,12 @@ protected:
     // "ID:COUNT" of each result record, in "ID" order.
     static std::vector<std::string> Counts(KrdTable& io_Table) {
         std::vector<std::string> rows;
-        for (io_Table.Top("ID"); !io_Table.IsEof(); io_Table.Skip("ID", 1)) {
+        for (std::int16_t s = io_Table.Top("ID"); s == 0 && !io_Table.IsEof();
+             s = io_Table.Skip("ID", 1)) {
             std::uint32_t lId = 0;
             std::uint32_t lCount = 0;
-            io_Table.GetUInt32("ID", lId);
-            io_Table.GetUInt32("COUNT", lCount);
+            EXPECT_EQ(0, io_Table.GetUInt32("ID", lId));
+            EXPECT_EQ(0, io_Table.GetUInt32("COUNT", lCount));
             rows.push_back(std::to_string(lId) + ":" + std::to_string(lCount));
         }
         return rows;
@@ -187,7 +189,7 @@ TEST_F(QryTablesTest, ListFileBuildsTheTree) {
     KrdTable& table = *tree.GetTable();
     ASSERT_EQ(0, table.SeekInt32Pair(1, 2, "TREE", true));
     std::uint32_t lId = 0;
-    table.GetUInt32("ID", lId);
+    ASSERT_EQ(0, table.GetUInt32("ID", lId));
     EXPECT_EQ(lId, 4u);
 }
 

@@ -85,7 +85,7 @@ protected:
 
     static std::uint32_t RowNumber(KrdTable& io_Table) {
         std::uint32_t lRow = 0;
-        io_Table.GetUInt32("ROWNUM", lRow);
+        EXPECT_EQ(0, io_Table.GetUInt32("ROWNUM", lRow));
         return lRow;
     }
 
@@ -138,12 +138,13 @@ TEST_F(SwapTableTest, SeeksByEachTagInBothLayouts) {
         EXPECT_EQ(RowNumber(t), 2u);
         ASSERT_EQ(0, t.SeekUInt32(3, "ROWNUMBER", true));
         wstring name;
-        t.GetString("NAME", name);
+        ASSERT_EQ(0, t.GetString("NAME", name));
         EXPECT_EQ(name, u"Atlas (again)");
         EXPECT_EQ(-1, t.SeekUInt32(4, "ROWNUMBER", true));
         // The row numbers' big-endian bytes order the tag numerically.
         std::vector<std::uint32_t> rows;
-        for (t.Top("ROWNUMBER"); !t.IsEof(); t.Skip("ROWNUMBER", 1)) {
+        for (std::int16_t s = t.Top("ROWNUMBER"); s == 0 && !t.IsEof();
+             s = t.Skip("ROWNUMBER", 1)) {
             rows.push_back(RowNumber(t));
         }
         EXPECT_EQ(rows, (std::vector<std::uint32_t>{1, 2, 3}));

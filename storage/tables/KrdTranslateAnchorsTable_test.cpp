@@ -98,7 +98,7 @@ TEST_F(AnchorsTableTest, ANameThatFillsTheFieldIsFoundALongerOneNever) {
     // The longer name was stored cut to the field.
     ASSERT_EQ(0, m_Table.GetTable()->GoTo(2));
     wstring stored;
-    m_Table.GetTable()->GetString("AnchorName", stored);
+    ASSERT_EQ(0, m_Table.GetTable()->GetString("AnchorName", stored));
     EXPECT_EQ(stored, full);
 }
 

@@ -192,7 +192,8 @@ TEST_F(TreeTableTest, AMissingIndexIsRebuiltFromTheTags) {
     EXPECT_EQ(0, t.SeekUInt32(7, "MEDIADBID", true));
     // Only the record whose DUPLICAT is the character "0" is in the filtered tags.
     EXPECT_EQ(-1, t.SeekUInt32(7, "UMDBID", true));
-    t.Top("MEDIA");
+    // An empty tag has no first record: the move fails and leaves the table at its end.
+    EXPECT_EQ(-1, t.Top("MEDIA"));
     EXPECT_TRUE(t.IsEof());
 }
 
@@ -206,7 +207,7 @@ TEST_F(TreeTableTest, TheFilteredTagsHoldTheFirstCopiesOnly) {
     EXPECT_EQ(Number(t, "ID"), 1u);
     EXPECT_EQ(-1, t.SeekUInt32(5, "UMDBID", false));
     std::vector<std::uint32_t> ids;
-    for (t.Top("MEDIA"); !t.IsEof(); t.Skip("MEDIA", 1)) {
+    for (std::int16_t s = t.Top("MEDIA"); s == 0 && !t.IsEof(); s = t.Skip("MEDIA", 1)) {
         ids.push_back(Number(t, "ID"));
     }
     EXPECT_EQ(ids, std::vector<std::uint32_t>{1});
@@ -225,7 +226,8 @@ TEST_F(TreeTableTest, TheTreeTagGivesAParentsChildrenInOrder) {
     Append(t, {14, 5, 1, 0, 1, 9, 1, 1, 0, 1, u"c1"});
     ASSERT_EQ(0, t.SeekUInt32(5, "TREE", true));
     std::vector<std::uint32_t> children;
-    for (; !t.IsEof() && Number(t, "PARENTID") == 5; t.Skip("TREE", 1)) {
+    for (std::int16_t s = 0; s == 0 && !t.IsEof() && Number(t, "PARENTID") == 5;
+         s = t.Skip("TREE", 1)) {
         children.push_back(Number(t, "CHILDNUM"));
     }
     EXPECT_EQ(children, (std::vector<std::uint32_t>{1, 2, 300}));
@@ -241,7 +243,7 @@ TEST_F(TreeTableTest, SetNumberOfChildrenChangesTheRecordOfTheId) {
     EXPECT_TRUE(table.SetNumberOfChildren(99, "NUMCHILD", 42));
     ASSERT_EQ(0, t.Flush());
     std::vector<std::uint32_t> counts;
-    for (t.Top(nullptr); !t.IsEof(); t.Skip(nullptr, 1)) {
+    for (std::int16_t s = t.Top(nullptr); s == 0 && !t.IsEof(); s = t.Skip(nullptr, 1)) {
         counts.push_back(Number(t, "NUMCHILD"));
     }
     EXPECT_EQ(counts, (std::vector<std::uint32_t>{1, 0}));
@@ -308,10 +310,10 @@ TEST_F(TreeTableTest, AppendFromDataObject) {
     EXPECT_EQ(Number(t, "CHILDNUM"), 4u);
     EXPECT_EQ(Number(t, "NUMCHILD"), 0u);
     wstring name;
-    t.GetString("NAME", name);
+    ASSERT_EQ(0, t.GetString("NAME", name));
     EXPECT_EQ(name, u"Hawks");
     char cType = 0;
-    t.GetChar("DOTYPE", cType);
+    ASSERT_EQ(0, t.GetChar("DOTYPE", cType));
     EXPECT_EQ(cType, 4);
     ASSERT_EQ(0, t.SeekUInt32(21, "ID", true));
     for (const char* pField : {"PARENTID", "CHILDNUM", "NUMCHILD"}) {

@@ -63,7 +63,7 @@ protected:
         KrdTable& t = *m_Table.GetTable();
         EXPECT_EQ(0, t.SeekUInt32(in_lId, "ID", true));
         wstring value;
-        t.GetString("VIEWDATA", value);
+        EXPECT_EQ(0, t.GetString("VIEWDATA", value));
         return value;
     }
 

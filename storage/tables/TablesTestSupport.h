@@ -2,6 +2,9 @@
 // that compare in one expectation.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,9 +41,10 @@ inline std::vector<std::pair<std::string, std::string>> NameValueRecords(
     std::vector<std::pair<std::string, std::string>> records;
     wstring name;
     wstring value;
-    for (io_Table.Top(in_pTag); !io_Table.IsEof(); io_Table.Skip(in_pTag, 1)) {
-        io_Table.GetString("NAME", name);
-        io_Table.GetString("VALUE", value);
+    for (std::int16_t s = io_Table.Top(in_pTag); s == 0 && !io_Table.IsEof();
+         s = io_Table.Skip(in_pTag, 1)) {
+        EXPECT_EQ(0, io_Table.GetString("NAME", name));
+        EXPECT_EQ(0, io_Table.GetString("VALUE", value));
         records.emplace_back(NarrowText(name), NarrowText(value));
     }
     return records;

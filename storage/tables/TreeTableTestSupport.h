@@ -107,17 +107,17 @@ protected:
 
     static std::string Text(KrdTable& io_Table, const char* in_pField) {
         wstring value;
-        io_Table.GetString(in_pField, value);
+        EXPECT_EQ(0, io_Table.GetString(in_pField, value)) << in_pField;
         return NarrowText(value);
     }
     static std::uint32_t Number(KrdTable& io_Table, const char* in_pField) {
         std::uint32_t lValue = 0;
-        io_Table.GetUInt32(in_pField, lValue);
+        EXPECT_EQ(0, io_Table.GetUInt32(in_pField, lValue)) << in_pField;
         return lValue;
     }
     static int Byte(KrdTable& io_Table, const char* in_pField) {
         char cValue = 0;
-        io_Table.GetChar(in_pField, cValue);
+        EXPECT_EQ(0, io_Table.GetChar(in_pField, cValue)) << in_pField;
         return static_cast<unsigned char>(cValue);
     }
 
@@ -127,7 +127,7 @@ protected:
         KrdTable& t = *io_Tree.GetTable();
         for (std::int16_t s = t.Top(nullptr); s == 0 && !t.IsEof(); s = t.Skip(nullptr, 1)) {
             std::int16_t sVersion = 0;
-            t.GetInt16("VERSION", sVersion);
+            EXPECT_EQ(0, t.GetInt16("VERSION", sVersion));
             records[Number(t, "ID")] = {
                 Number(t, "PARENTID"),  Number(t, "CHILDNUM"),
                 Number(t, "NUMCHILD"),  Byte(t, "MOTYPE"),
