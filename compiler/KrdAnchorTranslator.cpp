@@ -183,8 +183,8 @@ bool KrdAnchorTranslator::RewriteLinks() {
         char cFormat = 0;
         char cLocation = 0;
         // A failed read leaves the default: an item that is not HTML, which has no links.
-        (void)table.GetChar("FORMAT", cFormat);
-        (void)table.GetChar("LOCATION", cLocation);
+        static_cast<void>(table.GetChar("FORMAT", cFormat));
+        static_cast<void>(table.GetChar("LOCATION", cLocation));
         if (static_cast<std::uint8_t>(cFormat) != kMediaFormatHtml) {
             continue;
         }
@@ -215,7 +215,7 @@ bool KrdAnchorTranslator::RewriteLinks() {
         if (!m_TextUnresolved.empty()) {
             std::uint32_t lID = 0;
             // A failed read leaves the default: the links are reported without their item.
-            (void)table.GetUInt32("ID", lID);
+            static_cast<void>(table.GetUInt32("ID", lID));
             for (wstring& link : m_TextUnresolved) {
                 m_Unresolved.push_back({lID, std::move(link)});
             }

@@ -201,7 +201,7 @@ void KrdBookCompiler::ReadLibraryEntry(KrdBookDO* in_pBookDO) {
     }
     value.clear();
     // A failed read leaves the default: a book entry without an ISBN.
-    (void)pTable->GetString(kIsbnField, value);
+    static_cast<void>(pTable->GetString(kIsbnField, value));
     m_sIsbn = value;
     pTable.reset();
     SetBookIdentity(in_pBookDO);

@@ -208,7 +208,7 @@ bool KrdBookCompiler::BuildTreeTable() {
         if (name.size() > kNameSortWidth) {
             std::uint32_t lId = 0;
             // A failed read leaves the default: the long name is reported without its item.
-            (void)pTable->GetUInt32("ID", lId);
+            static_cast<void>(pTable->GetUInt32("ID", lId));
             AskNumberMessage(53, lId);
         }
         if (pTable->AssignString("NAMESORT", name) != 0) {

@@ -413,7 +413,7 @@ bool KrdMEListUpdater::CheckLink(std::uint32_t in_lObjectID, const wstring& in_L
         if (pViewdata != nullptr) {
             // A failed read leaves the default: no text, so the link is reported as missing
             // its anchor and the check fails.
-            (void)pViewdata->GetString(kViewDataField, text);
+            static_cast<void>(pViewdata->GetString(kViewDataField, text));
         }
         if (pViewdata != nullptr && FindAnchor(text, link.GetArticleID(), link.GetTarget())) {
             return true;

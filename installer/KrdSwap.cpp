@@ -465,8 +465,8 @@ bool KrdSwap::FillRecordFromBook(const wstring& in_BooksFolder, const wstring& i
             if (entry.Reopen(0) && entry.GetTable()->Top(nullptr) == 0) {
                 // A failed read leaves the default: an empty ISBN, which the mismatch below
                 // reports.
-                (void)entry.GetTable()->GetString("NAME", name);
-                (void)entry.GetTable()->GetString("ISBN", isbn);
+                static_cast<void>(entry.GetTable()->GetString("NAME", name));
+                static_cast<void>(entry.GetTable()->GetString("ISBN", isbn));
             }
         } catch (const KruException& error) {
             if (error.GetCode() != KruExceptionCode::kTableOpenFailed) {

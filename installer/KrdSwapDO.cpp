@@ -8,7 +8,7 @@ namespace {
 std::uint8_t ReadByte(KrdTable& io_Table, const char* in_pField, std::uint8_t in_Default) {
     char cValue = static_cast<char>(in_Default);
     // A failed read leaves the default: the value the record held before.
-    (void)io_Table.GetChar(in_pField, cValue);
+    static_cast<void>(io_Table.GetChar(in_pField, cValue));
     return static_cast<std::uint8_t>(cValue);
 }
 
@@ -47,17 +47,17 @@ void KrdSwapDO::SetSizes(std::uint32_t in_lCompact, std::uint32_t in_lFull,
 
 bool KrdSwapDO::ReadRecord(KrdTable& io_Table) {
     // A failed read leaves the default: the value the record held before.
-    (void)io_Table.GetString("ISBN", m_ISBN);
-    (void)io_Table.GetString("DISKNAME", m_DiskName);
+    static_cast<void>(io_Table.GetString("ISBN", m_ISBN));
+    static_cast<void>(io_Table.GetString("DISKNAME", m_DiskName));
     m_DiskNumber = ReadByte(io_Table, "DISKNUM", m_DiskNumber);
-    (void)io_Table.GetUInt32("FULLSIZE", m_lFullSize);
-    (void)io_Table.GetUInt32("COMPCTSIZE", m_lCompactSize);
+    static_cast<void>(io_Table.GetUInt32("FULLSIZE", m_lFullSize));
+    static_cast<void>(io_Table.GetUInt32("COMPCTSIZE", m_lCompactSize));
     if (io_Table.HasField("INSTACTION")) {
         m_lStatus = ReadByte(io_Table, "INSTSTATUS", static_cast<std::uint8_t>(m_lStatus));
         m_lAction = ReadByte(io_Table, "INSTACTION", static_cast<std::uint8_t>(m_lAction));
-        (void)io_Table.GetUInt32("ROWNUM", m_lRowNumber);
+        static_cast<void>(io_Table.GetUInt32("ROWNUM", m_lRowNumber));
     } else {
-        (void)io_Table.GetInt16("VERSION", m_sVersion);
+        static_cast<void>(io_Table.GetInt16("VERSION", m_sVersion));
     }
     return KrdDO::ReadRecord(io_Table);
 }

@@ -128,7 +128,7 @@ bool KrdBookDO::ReadRecord(KrdTable& io_Table) {
     KrdTable* pBookFields = &io_Table;
     // A failed read of an ID leaves the default: ID 0, which stands for no book.
     if (tableName != BookcaseTableName) {
-        (void)io_Table.GetUInt32(kIDField, lBookID);
+        static_cast<void>(io_Table.GetUInt32(kIDField, lBookID));
         KrdDO::ReadRecord(io_Table);
         std::uint8_t status = 0;
         const bool bRead =
@@ -138,9 +138,9 @@ bool KrdBookDO::ReadRecord(KrdTable& io_Table) {
         m_pBookID = std::make_unique<KrdBookID>(lBookID);
     } else {
         std::uint32_t lEntryID = 0;
-        (void)io_Table.GetUInt32(kIDField, lEntryID);
+        static_cast<void>(io_Table.GetUInt32(kIDField, lEntryID));
         m_pShelfEntryID = std::make_unique<KrdBookShelfID>(lEntryID);
-        (void)io_Table.GetUInt32(kBookIDField, lBookID);
+        static_cast<void>(io_Table.GetUInt32(kBookIDField, lBookID));
         KrdHierarchicalDO::ReadRecord(io_Table);
         m_lReadStatus = 0;
         m_bStatusFromRow = false;
@@ -158,7 +158,7 @@ bool KrdBookDO::ReadRecord(KrdTable& io_Table) {
         if (pBookFields != nullptr) {
             wstring name;
             // A failed read leaves the default: an entry without a name.
-            (void)pBookFields->GetString(kNameField, name);
+            static_cast<void>(pBookFields->GetString(kNameField, name));
             SetName(name);
         }
     }
@@ -204,16 +204,16 @@ void KrdBookDO::ReadBookFields(KrdTable* io_pTable) {
         m_lTableType = value;
     }
     // A failed read leaves the default set above: an empty path, template name or ISBN.
-    (void)table.GetString(kPathField, m_sBookPath);
+    static_cast<void>(table.GetString(kPathField, m_sBookPath));
     if (m_pLibrary != nullptr) {
         m_lLocationKind = ResolveBookPath(m_sBookPath);
     }
-    (void)table.GetString(kTempNameField, m_sTempName);
+    static_cast<void>(table.GetString(kTempNameField, m_sTempName));
     m_bNew = ReadByte(table, kNewField, value) && value == 1;
     if (ReadByte(table, kBookTypeField, value)) {
         m_lBookType = value;
     }
-    (void)table.GetString(kISBNField, m_sISBN);
+    static_cast<void>(table.GetString(kISBNField, m_sISBN));
 }
 
 bool KrdBookDO::WriteRecord(KrdTable& io_Table) {

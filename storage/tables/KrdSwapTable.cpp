@@ -14,7 +14,7 @@ const char* const kInstallAction = "INSTACTION";
 std::string ByteOf(KrdTable& io_Table, const char* in_pField) {
     char cValue = 0;
     // A failed read leaves the default: the dump shows a zero value.
-    (void)io_Table.GetChar(in_pField, cValue);
+    static_cast<void>(io_Table.GetChar(in_pField, cValue));
     wstring text;
     FormatByte3(text, static_cast<std::uint8_t>(cValue), false);
     return NarrowText(text);
@@ -23,7 +23,7 @@ std::string ByteOf(KrdTable& io_Table, const char* in_pField) {
 std::string VersionOf(KrdTable& io_Table) {
     std::int16_t sValue = 0;
     // A failed read leaves the default: the dump shows a zero value.
-    (void)io_Table.GetInt16("VERSION", sValue);
+    static_cast<void>(io_Table.GetInt16("VERSION", sValue));
     wstring text;
     FormatUShort4(text, static_cast<std::uint16_t>(sValue), false);
     return NarrowText(text);

@@ -421,7 +421,7 @@ bool KrdTreeTable::WriteMedium(bool in_bFirst) {
             if (m_pMediaTable != nullptr && m_pMediaTable->IsOpen()) {
                 // The seek below starts from the first key itself: where the table stood
                 // before does not matter.
-                (void)m_pMediaTable->Top(nullptr);
+                static_cast<void>(m_pMediaTable->Top(nullptr));
                 wstring format;
                 if (m_pMediaTable->SeekUInt32(medium.m_lNumber, "ID", true) != 0) {
                     ReportTwoNumbers(kMediaRecordMissingMessage, Counter(), medium.m_lNumber);
