@@ -116,7 +116,8 @@ protected:
         query.Attach(path, 1, nullptr);
         ASSERT_TRUE(query.DefineSecondaryFields());
         KrdTable& table = *query.GetTable();
-        for (table.Top(nullptr); !table.IsEof(); table.Skip(nullptr, 1)) {
+        for (std::int16_t sAt = table.Top(nullptr); sAt == 0 && !table.IsEof();
+             sAt = table.Skip(nullptr, 1)) {
             ASSERT_EQ(0, table.DeleteRecord(-1));
         }
         ASSERT_EQ(0, table.Pack());

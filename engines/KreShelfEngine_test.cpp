@@ -109,9 +109,10 @@ TEST_F(ShelfEngineTest, APlacedBookIsMarkedSeenOnlyWhenItWasNew) {
             OpenExistingTable(1, WinPath(Product() / "Data" / "library"));
         ASSERT_NE(pTable, nullptr);
         bool bMarked = false;
-        for (pTable->Top(nullptr); !pTable->IsEof(); pTable->Skip(nullptr, 1)) {
+        for (std::int16_t sAt = pTable->Top(nullptr); sAt == 0 && !pTable->IsEof();
+             sAt = pTable->Skip(nullptr, 1)) {
             wstring isbn;
-            pTable->GetString("ISBN", isbn);
+            EXPECT_EQ(0, pTable->GetString("ISBN", isbn));
             if (NarrowText(isbn).rfind(isbnNew, 0) == 0) {
                 ASSERT_EQ(pTable->AssignByte("NEWSTAT", 1), 0);
                 bMarked = true;
@@ -168,7 +169,8 @@ TEST_F(ShelfEngineTest, AListedBookIsMarkedSeenAsThroughAListOfItsOwn) {
         std::unique_ptr<KrdTable> pTable =
             OpenExistingTable(1, WinPath(Product() / "Data" / "library"));
         ASSERT_NE(pTable, nullptr);
-        for (pTable->Top(nullptr); !pTable->IsEof(); pTable->Skip(nullptr, 1)) {
+        for (std::int16_t sAt = pTable->Top(nullptr); sAt == 0 && !pTable->IsEof();
+             sAt = pTable->Skip(nullptr, 1)) {
             ASSERT_EQ(pTable->AssignByte("NEWSTAT", 1), 0);
         }
         ASSERT_EQ(pTable->Flush(), 0);
