@@ -240,6 +240,7 @@ TEST_F(CompileRoadTest, TheRoadBuildsWhatIsMissingInOrderAndNothingWhenPresent) 
          sAt = pMedia->Skip(nullptr, 1)) {
         lListed += pMedia->GetFieldLength("IDLIST");
     }
+    EXPECT_TRUE(pMedia->IsEof()) << "the walk stopped on a failed step";
     EXPECT_GT(lListed, 0u);
     pMedia.reset();
 

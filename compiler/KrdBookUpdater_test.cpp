@@ -183,6 +183,7 @@ protected:
              sAt = pTable->Skip(nullptr, 1)) {
             ASSERT_EQ(pTable->DeleteRecord(-1), 0);
         }
+        EXPECT_TRUE(pTable->IsEof()) << "the walk stopped on a failed step";
         ASSERT_EQ(pTable->Pack(), 0);
         ASSERT_TRUE(pTable->AppendStart() == 0 && pTable->Blank() == 0 &&
                     pTable->AssignString("NAME", in_Name) == 0 &&
@@ -223,6 +224,7 @@ protected:
                 byPosition[lPosition] = lID;
             }
         }
+        EXPECT_TRUE(pTree->IsEof()) << "the walk stopped on a failed step";
         std::vector<std::uint32_t> ids;
         for (const auto& [lPosition, lID] : byPosition) {
             ids.push_back(lID);
@@ -255,6 +257,7 @@ protected:
             EXPECT_EQ(0, pTree->GetString("NAME", name));
             rows.push_back(row + NarrowText(name));
         }
+        EXPECT_TRUE(pTree->IsEof()) << "the walk stopped on a failed step";
         return rows;
     }
     // The article ids of the briefcase entries of the fixture book.
@@ -274,6 +277,7 @@ protected:
                 ids.insert(lArticle);
             }
         }
+        EXPECT_TRUE(pTable->IsEof()) << "the walk stopped on a failed step";
         return ids;
     }
     // The collection and the query tables of the book as its updater's compiler makes them
@@ -320,6 +324,7 @@ protected:
             rows.push_back(std::to_string(lType) + ":" +
                            std::to_string(pTable->GetFieldLength("IDLIST")));
         }
+        EXPECT_TRUE(pTable->IsEof()) << "the walk stopped on a failed step";
         return rows;
     }
     bool HasPiece(const std::string& in_Name) {
@@ -811,6 +816,7 @@ TEST_F(BookUpdaterTest, RemovalsReindexTheTreeUnderItsOwnCollation) {
         EXPECT_EQ(0, pTree->GetUInt32("ID", lID));
         live.insert(lID);
     }
+    EXPECT_TRUE(pTree->IsEof()) << "the walk stopped on a failed step";
     std::multiset<std::uint32_t> listed;
     for (std::int16_t sAt = pTree->Top("ID"); sAt == 0 && !pTree->IsEof();
          sAt = pTree->Skip("ID", 1)) {
@@ -818,6 +824,7 @@ TEST_F(BookUpdaterTest, RemovalsReindexTheTreeUnderItsOwnCollation) {
         EXPECT_EQ(0, pTree->GetUInt32("ID", lID));
         listed.insert(lID);
     }
+    EXPECT_TRUE(pTree->IsEof()) << "the walk stopped on a failed step";
     EXPECT_EQ(listed, live);
     EXPECT_FALSE(live.empty());
     for (std::uint32_t lID : live) {

@@ -552,6 +552,7 @@ TEST_F(InstallEngineTest, ANewBookIsCopiedRegisteredAndShelved) {
             parents.push_back(lParent);
         }
     }
+    EXPECT_TRUE(pBookcase->IsEof()) << "the walk stopped on a failed step";
     ASSERT_EQ(parents.size(), 1u);
     EXPECT_EQ(names[parents.front()], shelfName);
 }
@@ -630,6 +631,7 @@ TEST_F(InstallEngineTest, TheHighlightQueryIsAddedOnce) {
                 EXPECT_EQ(0, pTable->GetString("QRYNAME", name));
                 counts[entry.path().filename().string() + ":" + NarrowText(name)] += 1;
             }
+            EXPECT_TRUE(pTable->IsEof()) << "the walk stopped on a failed step";
         }
         return counts;
     };
@@ -709,6 +711,7 @@ std::map<std::string, std::string> Attributes(const fs::path& in_Book) {
             EXPECT_EQ(0, pTable->GetString("VALUE", value));
             pairs[NarrowText(name)] = NarrowText(value);
         }
+        EXPECT_TRUE(pTable->IsEof()) << "the walk stopped on a failed step";
     }
     return pairs;
 }

@@ -98,6 +98,7 @@ protected:
             ASSERT_TRUE(type.ReadRecord(rows));
             m_Types.emplace(NarrowText(name), type);
         }
+        EXPECT_TRUE(rows.IsEof()) << "the walk stopped on a failed step";
     }
 
     const KrdQryTypeDO& Type(const std::string& in_Field) { return m_Types.at(in_Field); }

@@ -120,6 +120,7 @@ protected:
              sAt = table.Skip(nullptr, 1)) {
             ASSERT_EQ(0, table.DeleteRecord(-1));
         }
+        EXPECT_TRUE(table.IsEof()) << "the walk stopped on a failed step";
         ASSERT_EQ(0, table.Pack());
         const struct Row {
             const char16_t* m_pName;

@@ -118,6 +118,7 @@ TEST_F(ShelfEngineTest, APlacedBookIsMarkedSeenOnlyWhenItWasNew) {
                 bMarked = true;
             }
         }
+        EXPECT_TRUE(pTable->IsEof()) << "the walk stopped on a failed step";
         ASSERT_TRUE(bMarked);
         ASSERT_EQ(pTable->Flush(), 0);
     }
@@ -173,6 +174,7 @@ TEST_F(ShelfEngineTest, AListedBookIsMarkedSeenAsThroughAListOfItsOwn) {
              sAt = pTable->Skip(nullptr, 1)) {
             ASSERT_EQ(pTable->AssignByte("NEWSTAT", 1), 0);
         }
+        EXPECT_TRUE(pTable->IsEof()) << "the walk stopped on a failed step";
         ASSERT_EQ(pTable->Flush(), 0);
     }
     krd::testing::EndThreadTables();

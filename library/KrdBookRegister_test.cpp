@@ -50,6 +50,7 @@ protected:
             EXPECT_EQ(0, pTable->GetString("BOOKPATH", path));
             rows.emplace_back(lId, NarrowText(path));
         }
+        EXPECT_TRUE(pTable->IsEof()) << "the walk stopped on a failed step";
         return rows;
     }
 };

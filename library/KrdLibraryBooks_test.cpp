@@ -437,6 +437,7 @@ TEST_F(BookRegistryTest, SyncBooksWithEngineRunsOnceForANewerEngine) {
             EXPECT_EQ(0, pTable->GetString("QRYNAME", name));
             lRows += name.rfind(u"HIGH", 0) == 0 ? 1 : 0;
         }
+        EXPECT_TRUE(pTable->IsEof()) << "the walk stopped on a failed step";
         return lRows;
     };
     ASSERT_EQ(highlightRows(), 0);

@@ -156,6 +156,7 @@ protected:
             EXPECT_EQ(0, pTable->GetUInt32(in_pField, lValue));
             values.push_back(lValue);
         }
+        EXPECT_TRUE(pTable->IsEof()) << "the walk stopped on a failed step";
         return values;
     }
 
@@ -175,6 +176,7 @@ protected:
                 values.push_back(lValue);
             }
         }
+        EXPECT_TRUE(pTable->IsEof()) << "the walk stopped on a failed step";
         return values;
     }
 

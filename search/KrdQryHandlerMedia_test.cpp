@@ -148,6 +148,7 @@ protected:
             EXPECT_EQ(0, pTree->GetChar("DUPLICAT", cMark));
             marks.push_back(std::to_string(lID) + ":" + std::to_string(cMark));
         }
+        EXPECT_TRUE(pTree->IsEof()) << "the walk stopped on a failed step";
         return marks;
     }
 
@@ -163,6 +164,7 @@ protected:
                 EXPECT_EQ(0, pTree->GetUInt32("ID", lID));
                 ids.push_back(lID);
             }
+            EXPECT_TRUE(pTree->IsEof()) << "the walk stopped on a failed step";
         }
         std::vector<std::uint32_t> refused;
         for (const std::uint32_t lID : ids) {

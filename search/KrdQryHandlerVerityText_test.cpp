@@ -89,6 +89,7 @@ protected:
             ASSERT_TRUE(type.ReadRecord(rows));
             m_Types.emplace(NarrowText(name), type);
         }
+        EXPECT_TRUE(rows.IsEof()) << "the walk stopped on a failed step";
     }
 
     std::unique_ptr<KrdQuery> MakeQuery(const GoldenQuery& in_Case) {
