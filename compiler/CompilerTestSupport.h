@@ -48,8 +48,9 @@ inline std::set<std::uint32_t> FullTextIds(KrdLibrary& io_Library, KrdBook* in_p
         ADD_FAILURE() << "the book has no query-type table";
         return ids;
     }
-    for (pTypes->Top(nullptr); !pTypes->IsEof() && text.GetQueryName() != u"TEXT";
-         pTypes->Skip(nullptr, 1)) {
+    for (std::int16_t sAt = pTypes->Top(nullptr);
+         sAt == 0 && !pTypes->IsEof() && text.GetQueryName() != u"TEXT";
+         sAt = pTypes->Skip(nullptr, 1)) {
         text.ReadRecord(*pTypes);
     }
     pTypes.reset();

@@ -228,7 +228,7 @@ TEST_F(CompileRoadTest, TheRoadBuildsWhatIsMissingInOrderAndNothingWhenPresent) 
     ASSERT_NE(pTree, nullptr);
     ASSERT_EQ(0, pTree->SeekUInt32(40, "ID", true));
     wstring sortKey;
-    pTree->GetString("NAMESORT", sortKey);
+    EXPECT_EQ(0, pTree->GetString("NAMESORT", sortKey));
     EXPECT_EQ(NarrowText(sortKey).substr(0, 12), "quokka notes");
     pTree.reset();
 
@@ -236,9 +236,11 @@ TEST_F(CompileRoadTest, TheRoadBuildsWhatIsMissingInOrderAndNothingWhenPresent) 
     std::unique_ptr<KrdTable> pMedia = OpenExistingTable(1, WinPath(BookFolder() / "MEDIA"));
     ASSERT_NE(pMedia, nullptr);
     std::uint32_t lListed = 0;
-    for (pMedia->Top(nullptr); !pMedia->IsEof(); pMedia->Skip(nullptr, 1)) {
+    for (std::int16_t sAt = pMedia->Top(nullptr); sAt == 0 && !pMedia->IsEof();
+         sAt = pMedia->Skip(nullptr, 1)) {
         lListed += pMedia->GetFieldLength("IDLIST");
     }
+    EXPECT_TRUE(pMedia->IsEof()) << "the walk stopped on a failed step";
     EXPECT_GT(lListed, 0u);
     pMedia.reset();
 

@@ -714,8 +714,8 @@ std::map<std::uint32_t, CompiledArticle> ReadCompiledArticles(const fs::path& in
          rc = pTree->Skip(nullptr, 1)) {
         std::uint32_t lID = 0;
         wstring name;
-        pTree->GetUInt32("ID", lID);
-        pTree->GetString("NAME", name);
+        EXPECT_EQ(0, pTree->GetUInt32("ID", lID));
+        EXPECT_EQ(0, pTree->GetString("NAME", name));
         CompiledArticle& article = articles[lID];
         article.m_Name = NarrowText(name);
         std::vector<std::uint8_t> list(pTree->GetFieldLength("REFLIST"));
@@ -741,10 +741,10 @@ std::map<std::uint32_t, CompiledArticle> ReadCompiledArticles(const fs::path& in
         char cLocation = 0;
         char cFormat = 0;
         wstring view;
-        pViewdata->GetUInt32("ID", lID);
-        pViewdata->GetChar("LOCATION", cLocation);
-        pViewdata->GetChar("FORMAT", cFormat);
-        pViewdata->GetString("VIEWDATA", view);
+        EXPECT_EQ(0, pViewdata->GetUInt32("ID", lID));
+        EXPECT_EQ(0, pViewdata->GetChar("LOCATION", cLocation));
+        EXPECT_EQ(0, pViewdata->GetChar("FORMAT", cFormat));
+        EXPECT_EQ(0, pViewdata->GetString("VIEWDATA", view));
         std::string text = NarrowText(view);
         if (cFormat != 8) {
             continue;

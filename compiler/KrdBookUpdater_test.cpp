@@ -179,9 +179,11 @@ protected:
         std::unique_ptr<KrdTable> pTable =
             OpenExistingTable(1, WinPath(BookFolder() / ("attributes" + in_Number)));
         ASSERT_NE(pTable, nullptr);
-        for (pTable->Top(nullptr); !pTable->IsEof(); pTable->Skip(nullptr, 1)) {
+        for (std::int16_t sAt = pTable->Top(nullptr); sAt == 0 && !pTable->IsEof();
+             sAt = pTable->Skip(nullptr, 1)) {
             ASSERT_EQ(pTable->DeleteRecord(-1), 0);
         }
+        EXPECT_TRUE(pTable->IsEof()) << "the walk stopped on a failed step";
         ASSERT_EQ(pTable->Pack(), 0);
         ASSERT_TRUE(pTable->AppendStart() == 0 && pTable->Blank() == 0 &&
                     pTable->AssignString("NAME", in_Name) == 0 &&
@@ -192,13 +194,14 @@ protected:
     std::string Attribute(const wstring& in_Name) {
         std::unique_ptr<KrdTable> pTable =
             OpenExistingTable(1, WinPath(BookFolder() / "attributes"));
-        for (pTable->Top(nullptr); pTable && !pTable->IsEof(); pTable->Skip(nullptr, 1)) {
+        for (std::int16_t sAt = pTable->Top(nullptr); sAt == 0 && pTable && !pTable->IsEof();
+             sAt = pTable->Skip(nullptr, 1)) {
             wstring name;
             wstring value;
-            pTable->GetString("NAME", name);
+            EXPECT_EQ(0, pTable->GetString("NAME", name));
             name.erase(name.find_last_not_of(u' ') + 1);
             if (name == in_Name) {
-                pTable->GetString("VALUE", value);
+                EXPECT_EQ(0, pTable->GetString("VALUE", value));
                 return NarrowText(value);
             }
         }
@@ -209,17 +212,19 @@ protected:
     std::vector<std::uint32_t> Children(std::uint32_t in_lParent) {
         std::unique_ptr<KrdTable> pTree = OpenExistingTable(1, WinPath(BookFolder() / "tree"));
         std::map<std::uint32_t, std::uint32_t> byPosition;
-        for (pTree->Top("ID"); !pTree->IsEof(); pTree->Skip("ID", 1)) {
+        for (std::int16_t sAt = pTree->Top("ID"); sAt == 0 && !pTree->IsEof();
+             sAt = pTree->Skip("ID", 1)) {
             std::uint32_t lID = 0;
             std::uint32_t lParent = 0;
             std::uint32_t lPosition = 0;
-            pTree->GetUInt32("ID", lID);
-            pTree->GetUInt32("PARENTID", lParent);
-            pTree->GetUInt32("CHILDNUM", lPosition);
+            EXPECT_EQ(0, pTree->GetUInt32("ID", lID));
+            EXPECT_EQ(0, pTree->GetUInt32("PARENTID", lParent));
+            EXPECT_EQ(0, pTree->GetUInt32("CHILDNUM", lPosition));
             if (lParent == in_lParent) {
                 byPosition[lPosition] = lID;
             }
         }
+        EXPECT_TRUE(pTree->IsEof()) << "the walk stopped on a failed step";
         std::vector<std::uint32_t> ids;
         for (const auto& [lPosition, lID] : byPosition) {
             ids.push_back(lID);
@@ -239,18 +244,20 @@ protected:
     std::vector<std::string> TreeDump() {
         std::unique_ptr<KrdTable> pTree = OpenExistingTable(1, WinPath(BookFolder() / "tree"));
         std::vector<std::string> rows;
-        for (pTree->Top("ID"); !pTree->IsEof(); pTree->Skip("ID", 1)) {
+        for (std::int16_t sAt = pTree->Top("ID"); sAt == 0 && !pTree->IsEof();
+             sAt = pTree->Skip("ID", 1)) {
             std::uint32_t lValues[4] = {};
             const char* pFields[4] = {"ID", "PARENTID", "CHILDNUM", "NUMCHILD"};
             std::string row;
             for (int i = 0; i < 4; ++i) {
-                pTree->GetUInt32(pFields[i], lValues[i]);
+                EXPECT_EQ(0, pTree->GetUInt32(pFields[i], lValues[i]));
                 row += std::to_string(lValues[i]) + " ";
             }
             wstring name;
-            pTree->GetString("NAME", name);
+            EXPECT_EQ(0, pTree->GetString("NAME", name));
             rows.push_back(row + NarrowText(name));
         }
+        EXPECT_TRUE(pTree->IsEof()) << "the walk stopped on a failed step";
         return rows;
     }
     // The article ids of the briefcase entries of the fixture book.
@@ -260,15 +267,17 @@ protected:
                               false);
         std::unique_ptr<KrdTable> pTable = OpenExistingTable(1, path);
         std::set<std::uint32_t> ids;
-        for (pTable->Top("ID"); pTable && !pTable->IsEof(); pTable->Skip("ID", 1)) {
+        for (std::int16_t sAt = pTable->Top("ID"); sAt == 0 && pTable && !pTable->IsEof();
+             sAt = pTable->Skip("ID", 1)) {
             std::uint32_t lBook = 0;
             std::uint32_t lArticle = 0;
-            pTable->GetUInt32("BOOKID", lBook);
-            pTable->GetUInt32("MOID", lArticle);
+            EXPECT_EQ(0, pTable->GetUInt32("BOOKID", lBook));
+            EXPECT_EQ(0, pTable->GetUInt32("MOID", lArticle));
             if (lBook == quillora::testing::kFixtureBookID) {
                 ids.insert(lArticle);
             }
         }
+        EXPECT_TRUE(pTable->IsEof()) << "the walk stopped on a failed step";
         return ids;
     }
     // The collection and the query tables of the book as its updater's compiler makes them
@@ -304,16 +313,18 @@ protected:
         const std::string version = Attribute(u"Update Version #");
         return std::to_string(version == "<none>" ? 1 : std::stoi(version) + 1);
     }
-    // Every record of the media query table as "name:list length".
+    // Every record of the media query table as "media type:list length".
     std::vector<std::string> MediaTableDump() {
         std::unique_ptr<KrdTable> pTable = OpenExistingTable(1, WinPath(BookFolder() / "MEDIA"));
         std::vector<std::string> rows;
-        for (pTable->Top(nullptr); pTable && !pTable->IsEof(); pTable->Skip(nullptr, 1)) {
-            wstring name;
-            pTable->GetString("NAME", name);
-            rows.push_back(NarrowText(name) + ":" +
+        for (std::int16_t sAt = pTable->Top(nullptr); sAt == 0 && pTable && !pTable->IsEof();
+             sAt = pTable->Skip(nullptr, 1)) {
+            std::uint32_t lType = 0;
+            EXPECT_EQ(0, pTable->GetUInt32("ID", lType));
+            rows.push_back(std::to_string(lType) + ":" +
                            std::to_string(pTable->GetFieldLength("IDLIST")));
         }
+        EXPECT_TRUE(pTable->IsEof()) << "the walk stopped on a failed step";
         return rows;
     }
     bool HasPiece(const std::string& in_Name) {
@@ -799,17 +810,21 @@ TEST_F(BookUpdaterTest, RemovalsReindexTheTreeUnderItsOwnCollation) {
     }
     EXPECT_EQ(tags, (std::set<std::string>{"ID", "TREE", "NAME", "MEDIADBID", "UMDBID", "MEDIA"}));
     std::multiset<std::uint32_t> live;
-    for (pTree->Top(nullptr); !pTree->IsEof(); pTree->Skip(nullptr, 1)) {
+    for (std::int16_t sAt = pTree->Top(nullptr); sAt == 0 && !pTree->IsEof();
+         sAt = pTree->Skip(nullptr, 1)) {
         std::uint32_t lID = 0;
-        pTree->GetUInt32("ID", lID);
+        EXPECT_EQ(0, pTree->GetUInt32("ID", lID));
         live.insert(lID);
     }
+    EXPECT_TRUE(pTree->IsEof()) << "the walk stopped on a failed step";
     std::multiset<std::uint32_t> listed;
-    for (pTree->Top("ID"); !pTree->IsEof(); pTree->Skip("ID", 1)) {
+    for (std::int16_t sAt = pTree->Top("ID"); sAt == 0 && !pTree->IsEof();
+         sAt = pTree->Skip("ID", 1)) {
         std::uint32_t lID = 0;
-        pTree->GetUInt32("ID", lID);
+        EXPECT_EQ(0, pTree->GetUInt32("ID", lID));
         listed.insert(lID);
     }
+    EXPECT_TRUE(pTree->IsEof()) << "the walk stopped on a failed step";
     EXPECT_EQ(listed, live);
     EXPECT_FALSE(live.empty());
     for (std::uint32_t lID : live) {

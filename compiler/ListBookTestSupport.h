@@ -141,7 +141,9 @@ protected:
         }
         std::vector<std::uint8_t> bytes(pTree->GetFieldLength(in_pField));
         if (!bytes.empty()) {
-            pTree->GetBytes(in_pField, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+            EXPECT_EQ(
+                static_cast<std::int32_t>(bytes.size()),
+                pTree->GetBytes(in_pField, bytes.data(), static_cast<std::uint32_t>(bytes.size())));
         }
         for (std::size_t lAt = 0; lAt + 4 <= bytes.size(); lAt += 4) {
             ids.push_back(bytes[lAt] | bytes[lAt + 1] << 8 | bytes[lAt + 2] << 16 |
@@ -173,7 +175,7 @@ protected:
             return std::to_string(static_cast<int>(cValue));
         }
         wstring text;
-        pTable->GetString(in_pField, text);
+        EXPECT_EQ(0, pTable->GetString(in_pField, text));
         return NarrowText(text);
     }
 

@@ -537,20 +537,22 @@ TEST_F(InstallEngineTest, ANewBookIsCopiedRegisteredAndShelved) {
     ASSERT_NE(pBookcase, nullptr);
     std::vector<std::uint32_t> parents;
     std::map<std::uint32_t, wstring> names;
-    for (pBookcase->Top(nullptr); !pBookcase->IsEof(); pBookcase->Skip(nullptr, 1)) {
+    for (std::int16_t sAt = pBookcase->Top(nullptr); sAt == 0 && !pBookcase->IsEof();
+         sAt = pBookcase->Skip(nullptr, 1)) {
         std::uint32_t lBook = 0;
         std::uint32_t lNode = 0;
         std::uint32_t lParent = 0;
         wstring name;
-        pBookcase->GetUInt32("BOOKID", lBook);
-        pBookcase->GetUInt32("ID", lNode);
-        pBookcase->GetUInt32("PARENTID", lParent);
-        pBookcase->GetString("NAME", name);
+        EXPECT_EQ(0, pBookcase->GetUInt32("BOOKID", lBook));
+        EXPECT_EQ(0, pBookcase->GetUInt32("ID", lNode));
+        EXPECT_EQ(0, pBookcase->GetUInt32("PARENTID", lParent));
+        EXPECT_EQ(0, pBookcase->GetString("NAME", name));
         names[lNode] = name;
         if (lBook == lId) {
             parents.push_back(lParent);
         }
     }
+    EXPECT_TRUE(pBookcase->IsEof()) << "the walk stopped on a failed step";
     ASSERT_EQ(parents.size(), 1u);
     EXPECT_EQ(names[parents.front()], shelfName);
 }
@@ -623,11 +625,13 @@ TEST_F(InstallEngineTest, TheHighlightQueryIsAddedOnce) {
             }
             std::unique_ptr<KrdTable> pTable =
                 OpenExistingTable(1, WinPath(entry.path() / "query"));
-            for (pTable->Top(nullptr); !pTable->IsEof(); pTable->Skip(nullptr, 1)) {
+            for (std::int16_t sAt = pTable->Top(nullptr); sAt == 0 && !pTable->IsEof();
+                 sAt = pTable->Skip(nullptr, 1)) {
                 wstring name;
-                pTable->GetString("QRYNAME", name);
+                EXPECT_EQ(0, pTable->GetString("QRYNAME", name));
                 counts[entry.path().filename().string() + ":" + NarrowText(name)] += 1;
             }
+            EXPECT_TRUE(pTable->IsEof()) << "the walk stopped on a failed step";
         }
         return counts;
     };
@@ -699,13 +703,15 @@ std::map<std::string, std::string> Attributes(const fs::path& in_Book) {
     std::unique_ptr<KrdTable> pTable = OpenExistingTable(1, WinPath(in_Book / "attributes"));
     EXPECT_NE(pTable, nullptr) << in_Book;
     if (pTable) {
-        for (pTable->Top(nullptr); !pTable->IsEof(); pTable->Skip(nullptr, 1)) {
+        for (std::int16_t sAt = pTable->Top(nullptr); sAt == 0 && !pTable->IsEof();
+             sAt = pTable->Skip(nullptr, 1)) {
             wstring name;
             wstring value;
-            pTable->GetString("NAME", name);
-            pTable->GetString("VALUE", value);
+            EXPECT_EQ(0, pTable->GetString("NAME", name));
+            EXPECT_EQ(0, pTable->GetString("VALUE", value));
             pairs[NarrowText(name)] = NarrowText(value);
         }
+        EXPECT_TRUE(pTable->IsEof()) << "the walk stopped on a failed step";
     }
     return pairs;
 }
@@ -910,7 +916,7 @@ protected:
                 OpenExistingTable(1, WinPath(in_DiskBook / "libentry"));
             EXPECT_NE(pEntry, nullptr);
             if (pEntry && pEntry->Top(nullptr) == 0) {
-                pEntry->GetString("TEMPNAME", set);
+                EXPECT_EQ(0, pEntry->GetString("TEMPNAME", set));
             }
         }
         TreeMap files =

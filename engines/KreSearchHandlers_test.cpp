@@ -89,14 +89,16 @@ protected:
         ASSERT_TRUE(table.OpenImportFile(Base("query.txt")));
         ASSERT_TRUE(table.ImportText());
         KrdTable& rows = *table.GetTable();
-        for (rows.Top(nullptr); !rows.IsEof(); rows.Skip(nullptr, 1)) {
+        for (std::int16_t sAt = rows.Top(nullptr); sAt == 0 && !rows.IsEof();
+             sAt = rows.Skip(nullptr, 1)) {
             wstring name;
-            rows.GetString("NAME", name);
+            EXPECT_EQ(0, rows.GetString("NAME", name));
             TrimSeparators(name, name);
             KrdQryTypeDO type;
             ASSERT_TRUE(type.ReadRecord(rows));
             m_Types.emplace(NarrowText(name), type);
         }
+        EXPECT_TRUE(rows.IsEof()) << "the walk stopped on a failed step";
     }
 
     const KrdQryTypeDO& Type(const std::string& in_Field) { return m_Types.at(in_Field); }

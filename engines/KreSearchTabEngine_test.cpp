@@ -116,9 +116,11 @@ protected:
         query.Attach(path, 1, nullptr);
         ASSERT_TRUE(query.DefineSecondaryFields());
         KrdTable& table = *query.GetTable();
-        for (table.Top(nullptr); !table.IsEof(); table.Skip(nullptr, 1)) {
+        for (std::int16_t sAt = table.Top(nullptr); sAt == 0 && !table.IsEof();
+             sAt = table.Skip(nullptr, 1)) {
             ASSERT_EQ(0, table.DeleteRecord(-1));
         }
+        EXPECT_TRUE(table.IsEof()) << "the walk stopped on a failed step";
         ASSERT_EQ(0, table.Pack());
         const struct Row {
             const char16_t* m_pName;

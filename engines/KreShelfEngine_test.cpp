@@ -109,14 +109,16 @@ TEST_F(ShelfEngineTest, APlacedBookIsMarkedSeenOnlyWhenItWasNew) {
             OpenExistingTable(1, WinPath(Product() / "Data" / "library"));
         ASSERT_NE(pTable, nullptr);
         bool bMarked = false;
-        for (pTable->Top(nullptr); !pTable->IsEof(); pTable->Skip(nullptr, 1)) {
+        for (std::int16_t sAt = pTable->Top(nullptr); sAt == 0 && !pTable->IsEof();
+             sAt = pTable->Skip(nullptr, 1)) {
             wstring isbn;
-            pTable->GetString("ISBN", isbn);
+            EXPECT_EQ(0, pTable->GetString("ISBN", isbn));
             if (NarrowText(isbn).rfind(isbnNew, 0) == 0) {
                 ASSERT_EQ(pTable->AssignByte("NEWSTAT", 1), 0);
                 bMarked = true;
             }
         }
+        EXPECT_TRUE(pTable->IsEof()) << "the walk stopped on a failed step";
         ASSERT_TRUE(bMarked);
         ASSERT_EQ(pTable->Flush(), 0);
     }
@@ -168,9 +170,11 @@ TEST_F(ShelfEngineTest, AListedBookIsMarkedSeenAsThroughAListOfItsOwn) {
         std::unique_ptr<KrdTable> pTable =
             OpenExistingTable(1, WinPath(Product() / "Data" / "library"));
         ASSERT_NE(pTable, nullptr);
-        for (pTable->Top(nullptr); !pTable->IsEof(); pTable->Skip(nullptr, 1)) {
+        for (std::int16_t sAt = pTable->Top(nullptr); sAt == 0 && !pTable->IsEof();
+             sAt = pTable->Skip(nullptr, 1)) {
             ASSERT_EQ(pTable->AssignByte("NEWSTAT", 1), 0);
         }
+        EXPECT_TRUE(pTable->IsEof()) << "the walk stopped on a failed step";
         ASSERT_EQ(pTable->Flush(), 0);
     }
     krd::testing::EndThreadTables();

@@ -652,7 +652,7 @@ TEST_F(BookDOTest, SyncWithLibraryNamesTheBookTableAndTakesBackTheLibraryRecord)
     auto pEntry = OpenTable(entry);
     ASSERT_EQ(0, pEntry->Top(nullptr));
     wstring name;
-    pEntry->GetString("NAME", name);
+    EXPECT_EQ(0, pEntry->GetString("NAME", name));
     EXPECT_EQ(u"Updated Title", name);
 
     // A book whose ISBN the library does not hold.

@@ -42,13 +42,15 @@ protected:
         std::vector<std::pair<std::uint32_t, std::string>> rows;
         std::unique_ptr<KrdTable> pTable = OpenExistingTable(1, WinPath(DataFolder() / "library"));
         EXPECT_NE(pTable, nullptr);
-        for (pTable->Top(nullptr); pTable && !pTable->IsEof(); pTable->Skip(nullptr, 1)) {
+        for (std::int16_t sAt = pTable->Top(nullptr); sAt == 0 && pTable && !pTable->IsEof();
+             sAt = pTable->Skip(nullptr, 1)) {
             std::uint32_t lId = 0;
             wstring path;
-            pTable->GetUInt32("ID", lId);
-            pTable->GetString("BOOKPATH", path);
+            EXPECT_EQ(0, pTable->GetUInt32("ID", lId));
+            EXPECT_EQ(0, pTable->GetString("BOOKPATH", path));
             rows.emplace_back(lId, NarrowText(path));
         }
+        EXPECT_TRUE(pTable->IsEof()) << "the walk stopped on a failed step";
         return rows;
     }
 };

@@ -431,11 +431,13 @@ TEST_F(BookRegistryTest, SyncBooksWithEngineRunsOnceForANewerEngine) {
         int lRows = 0;
         std::unique_ptr<KrdTable> pTable = KrdFactory().CreateTable(1);
         EXPECT_EQ(0, pTable->Open(WinPath(query), 0, 0, 0, 1));
-        for (pTable->Top(nullptr); !pTable->IsEof(); pTable->Skip(nullptr, 1)) {
+        for (std::int16_t sAt = pTable->Top(nullptr); sAt == 0 && !pTable->IsEof();
+             sAt = pTable->Skip(nullptr, 1)) {
             wstring name;
-            pTable->GetString("QRYNAME", name);
+            EXPECT_EQ(0, pTable->GetString("QRYNAME", name));
             lRows += name.rfind(u"HIGH", 0) == 0 ? 1 : 0;
         }
+        EXPECT_TRUE(pTable->IsEof()) << "the walk stopped on a failed step";
         return lRows;
     };
     ASSERT_EQ(highlightRows(), 0);

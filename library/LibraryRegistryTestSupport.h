@@ -150,11 +150,13 @@ protected:
         std::vector<std::uint32_t> values;
         std::unique_ptr<KrdTable> pTable = KrdFactory().CreateTable(1);
         EXPECT_EQ(0, pTable->Open(WinPath(DataFolder() / in_pTable), 0, 0, 0, 1));
-        for (pTable->Top(nullptr); !pTable->IsEof(); pTable->Skip(nullptr, 1)) {
+        for (std::int16_t sAt = pTable->Top(nullptr); sAt == 0 && !pTable->IsEof();
+             sAt = pTable->Skip(nullptr, 1)) {
             std::uint32_t lValue = 0;
-            pTable->GetUInt32(in_pField, lValue);
+            EXPECT_EQ(0, pTable->GetUInt32(in_pField, lValue));
             values.push_back(lValue);
         }
+        EXPECT_TRUE(pTable->IsEof()) << "the walk stopped on a failed step";
         return values;
     }
 
@@ -164,15 +166,17 @@ protected:
         std::vector<std::uint32_t> values;
         std::unique_ptr<KrdTable> pTable = KrdFactory().CreateTable(1);
         EXPECT_EQ(0, pTable->Open(WinPath(DataFolder() / in_pTable), 0, 0, 0, 1));
-        for (pTable->Top(nullptr); !pTable->IsEof(); pTable->Skip(nullptr, 1)) {
+        for (std::int16_t sAt = pTable->Top(nullptr); sAt == 0 && !pTable->IsEof();
+             sAt = pTable->Skip(nullptr, 1)) {
             char cType = 0;
             std::uint32_t lValue = 0;
-            pTable->GetChar("DOTYPE", cType);
+            EXPECT_EQ(0, pTable->GetChar("DOTYPE", cType));
             if (cType != KrdDOType::kBookShelf && cType != KrdDOType::kBinder) {
-                pTable->GetUInt32("BOOKID", lValue);
+                EXPECT_EQ(0, pTable->GetUInt32("BOOKID", lValue));
                 values.push_back(lValue);
             }
         }
+        EXPECT_TRUE(pTable->IsEof()) << "the walk stopped on a failed step";
         return values;
     }
 

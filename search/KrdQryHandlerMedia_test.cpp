@@ -140,13 +140,15 @@ protected:
     std::vector<std::string> Duplicates() {
         std::unique_ptr<KrdTable> pTree = Book()->OpenTreeTable(0);
         std::vector<std::string> marks;
-        for (pTree->Top("ID"); !pTree->IsEof(); pTree->Skip("ID", 1)) {
+        for (std::int16_t sAt = pTree->Top("ID"); sAt == 0 && !pTree->IsEof();
+             sAt = pTree->Skip("ID", 1)) {
             std::uint32_t lID = 0;
             char cMark = 0;
-            pTree->GetUInt32("ID", lID);
-            pTree->GetChar("DUPLICAT", cMark);
+            EXPECT_EQ(0, pTree->GetUInt32("ID", lID));
+            EXPECT_EQ(0, pTree->GetChar("DUPLICAT", cMark));
             marks.push_back(std::to_string(lID) + ":" + std::to_string(cMark));
         }
+        EXPECT_TRUE(pTree->IsEof()) << "the walk stopped on a failed step";
         return marks;
     }
 
@@ -156,11 +158,13 @@ protected:
         std::vector<std::uint32_t> ids;
         {
             std::unique_ptr<KrdTable> pTree = Book()->OpenTreeTable(0);
-            for (pTree->Top("ID"); !pTree->IsEof(); pTree->Skip("ID", 1)) {
+            for (std::int16_t sAt = pTree->Top("ID"); sAt == 0 && !pTree->IsEof();
+                 sAt = pTree->Skip("ID", 1)) {
                 std::uint32_t lID = 0;
-                pTree->GetUInt32("ID", lID);
+                EXPECT_EQ(0, pTree->GetUInt32("ID", lID));
                 ids.push_back(lID);
             }
+            EXPECT_TRUE(pTree->IsEof()) << "the walk stopped on a failed step";
         }
         std::vector<std::uint32_t> refused;
         for (const std::uint32_t lID : ids) {
