@@ -11,8 +11,10 @@
 // false in those cases. Only Open of an existing table throws (KruException code 9 with the
 // path, its status the cause), and a failing semaphore call throws code 12. The answers of
 // opening, closing, index creation, locking, blanking, assigning, appending, writing,
-// flushing, deleting, unlocking, packing and batches may not be dropped unread: a caller acts
-// on a failure, or says in a comment why it need not.
+// flushing, deleting, unlocking, packing, batches, reading a value, exporting a field, seeking
+// and moving may not be dropped unread: a caller acts on a failure, or says in a comment why it
+// need not. A failed move does not always leave the table at its end (a move refused for want
+// of the lock stays where it was), so a walk stops on a move's answer, not on IsEof alone.
 //
 // Reasons: beside those answers a table keeps the status of its last failure (GetLastStatus),
 // so that whoever shows the failure can say why: a message naming the table's path and the
