@@ -339,11 +339,14 @@ std::int16_t KrdTableCodebase::Open(wstring_view in_Path, std::uint8_t in_Create
     // reason is kept here.
     plat::Status cause = mapped;
     if (mapped) {
-        if (IsTableReadOnlyA(base.c_str()) && !ClearTableFilesReadOnlyA(base.c_str())) {
-            settings.m_bReadOnly = true;
-            m_bReadOnly = true;
-        }
         pFile = OpenDataFile(hostBase, cause);
+        if (pFile && pFile->IsReadOnly()) {
+            // A file of the table is read-only (tables copied from a CD keep the attribute):
+            // it is cleared and the table opened for writing; where it cannot be cleared the
+            // table stays open for reading. The engine's open has looked at every file, so a
+            // table whose files are writable costs no look of its own here.
+            pFile = WritableAfterClearingReadOnly(std::move(pFile), base, hostBase, cause);
+        }
         if (!pFile && pManager != nullptr) {
             // A cached copy of this thread or another may hold the files: close them, try again.
             m_pContext->ClearError();

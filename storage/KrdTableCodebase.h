@@ -169,6 +169,13 @@ private:
     // expression and why).
     std::unique_ptr<plat::xbase::DataFile> OpenDataFile(const std::string& in_HostBase,
                                                         plat::Status& io_Cause);
+    // For a table the engine opened for reading because one of its files is read-only: clears
+    // the attribute on the table's files and opens the table anew, for writing (null on
+    // failure, with the reason in io_Cause). Answers in_pOpen, still open for reading, when an
+    // attribute cannot be cleared.
+    std::unique_ptr<plat::xbase::DataFile> WritableAfterClearingReadOnly(
+        std::unique_ptr<plat::xbase::DataFile> in_pOpen, const std::string& in_Base,
+        const std::string& in_HostBase, plat::Status& io_Cause);
 
     // Failures (KrdTableFailure.cpp). Each records the reason of a failing operation as the
     // last status (GetLastStatus), then answers the operation's failure value, -1. in_pAction says

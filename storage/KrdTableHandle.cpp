@@ -12,13 +12,8 @@ KrdTableHandle::KrdTableHandle(std::shared_ptr<plat::xbase::Context> in_pContext
     if (!m_pFile) {
         return;
     }
-    // The file was opened or created under the tables' lock, which every table operation of
-    // every process holds, so the file at its path now is the one just opened.
-    plat::Result<plat::fs::FileIdentity> identity =
-        plat::fs::HostFileIdentity(m_pFile->DataPath().string());
-    if (identity) {
-        m_Identity = *identity;
-    }
+    // The identity of the file the engine opened, asked of the open file itself.
+    m_Identity = m_pFile->DataIdentity();
 }
 
 bool KrdTableHandle::IsFileAt(const std::string& in_HostDataPath) const {

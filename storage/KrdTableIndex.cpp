@@ -134,6 +134,17 @@ std::unique_ptr<DataFile> KrdTableCodebase::OpenDataFile(const std::string& in_H
     return pFile;
 }
 
+std::unique_ptr<DataFile> KrdTableCodebase::WritableAfterClearingReadOnly(
+    std::unique_ptr<DataFile> in_pOpen, const std::string& in_Base, const std::string& in_HostBase,
+    plat::Status& io_Cause) {
+    if (!ClearTableFilesReadOnlyA(in_Base.c_str())) {
+        return in_pOpen;
+    }
+    // The reader's handle and its locks go before the table is opened for writing.
+    in_pOpen.reset();
+    return OpenDataFile(in_HostBase, io_Cause);
+}
+
 void KrdTableCodebase::SelectTagAnew(const char* in_pTag) {
     std::string_view tag = in_pTag != nullptr ? in_pTag : "";
     if (plat::xbase::IndexedTable* pIndex = IndexOf(m_Handle)) {

@@ -352,19 +352,12 @@ bool CopyFileTo(const wstring& in_Source, const wstring& in_Target, bool in_bFai
     if (!Narrowed(in_Source, source, io_pCause) || !Narrowed(in_Target, target, io_pCause)) {
         return false;
     }
-    if (!in_bFailIfExists) {
-        // A target with attributes (read-only among them) is made a normal file first; one
-        // that is already normal, or not there, is left alone. A failure here shows as the
-        // copy's own failure, which is kept.
-        plat::Result<std::uint32_t> lAttributes = plat::fs::GetAttributes(target);
-        if (lAttributes && *lAttributes != plat::fs::kAttributeNormal) {
-            plat::fs::SetAttributes(target, plat::fs::kAttributeNormal).IgnoreError();
-        }
-    }
     // The file layer announces the target itself when it replaces it (and only then: a target
-    // that already holds the copy stays, and kept tables on it stay open).
+    // that already holds the copy stays, and kept tables on it stay open). A read-only target
+    // is replaced too; the copy takes the source's attributes.
     plat::fs::CopyOptions options;
     options.m_bFailIfExists = in_bFailIfExists;
+    options.m_bReplaceReadOnly = !in_bFailIfExists;
     return KeptOk(plat::fs::CopyFile(source, target, options), io_pCause);
 }
 

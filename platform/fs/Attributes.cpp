@@ -28,8 +28,8 @@ bool IsHostReadOnly(const struct stat& in_Info) {
 }
 
 bool IsHostPathReadOnly(const std::string& in_HostPath) {
-    struct stat info {};
-    return stat(in_HostPath.c_str(), &info) == 0 && !S_ISDIR(info.st_mode) && IsHostReadOnly(info);
+    Result<HostPathState> state = HostPathStateOf(in_HostPath);
+    return state && state->m_bReadOnlyFile;
 }
 
 namespace {
@@ -135,15 +135,23 @@ FileInfo HostFileInfo(const std::string& in_HostPath, const struct stat& in_Info
     return fileInfo;
 }
 
-Result<bool> HostPathExists(const std::string& in_HostPath) {
+Result<HostPathState> HostPathStateOf(const std::string& in_HostPath) {
     struct stat info {};
     if (stat(in_HostPath.c_str(), &info) == 0) {
-        return true;
+        return HostPathState{true, !S_ISDIR(info.st_mode) && IsHostReadOnly(info)};
     }
     if (errno == ENOENT || errno == ENOTDIR) {
-        return false;
+        return HostPathState{};
     }
     return HostFailure(errno, "cannot find", in_HostPath);
+}
+
+Result<bool> HostPathExists(const std::string& in_HostPath) {
+    Result<HostPathState> state = HostPathStateOf(in_HostPath);
+    if (!state) {
+        return state.GetStatus();
+    }
+    return state->m_bExists;
 }
 
 Result<FileIdentity> HostFileIdentity(const std::string& in_HostPath) {

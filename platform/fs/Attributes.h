@@ -68,6 +68,13 @@ bool IsHostPathReadOnly(const std::string& in_HostPath);
 // a failure naming the path when the host cannot tell (a folder on the way that cannot be
 // searched, an I/O error).
 Result<bool> HostPathExists(const std::string& in_HostPath);
+// Both of the above from one look at the host: whether something is at the path, and whether
+// it is a read-only file. Fails as HostPathExists does.
+struct HostPathState {
+    bool m_bExists = false;
+    bool m_bReadOnlyFile = false;
+};
+Result<HostPathState> HostPathStateOf(const std::string& in_HostPath);
 // Which file a path names: two paths name the same file exactly when their identities are
 // equal. While a file is open its identity is not given to another file, so a file deleted
 // and made anew at the same path while one of ours holds the old one open has another.

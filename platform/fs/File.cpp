@@ -92,18 +92,35 @@ Result<File> File::OpenHost(const std::string& in_HostPath, Access in_Access,
     return OpenHost(in_HostPath, std::string_view(), in_Access, in_Disposition, in_Share);
 }
 
+namespace {
+
+EntryFacts FactsOf(const struct stat& in_Info);
+
+// Why an existing entry may not be opened so: a folder is no file, and a read-only file is
+// not written (the host would let root write it). Success when it may.
+Status RefusalToOpen(const std::string& in_HostPath, const struct stat& in_Info, bool in_bWrites) {
+    if (S_ISDIR(in_Info.st_mode)) {
+        return Status::Failure(ErrorCode::IsFolder,
+                               "cannot open the folder " + in_HostPath + " as a file");
+    }
+    if (in_bWrites && IsHostReadOnly(in_Info)) {
+        return Status::Failure(ErrorCode::ReadOnly,
+                               "cannot write " + in_HostPath + ": the file is read-only");
+    }
+    return {};
+}
+
+}  // namespace
+
 Result<File> File::OpenHost(const std::string& in_HostPath, std::string_view in_Path,
                             Access in_Access, Disposition in_Disposition, Share in_Share) {
     const bool bWrites = in_Access != Access::Read || Truncates(in_Disposition);
     struct stat before {};
-    const bool bExisted = stat(in_HostPath.c_str(), &before) == 0;
-    if (bExisted && S_ISDIR(before.st_mode)) {
-        return Status::Failure(ErrorCode::IsFolder,
-                               "cannot open the folder " + in_HostPath + " as a file");
-    }
-    if (bExisted && bWrites && in_Disposition != Disposition::CreateNew && IsHostReadOnly(before)) {
-        return Status::Failure(ErrorCode::ReadOnly,
-                               "cannot write " + in_HostPath + ": the file is read-only");
+    if (stat(in_HostPath.c_str(), &before) == 0) {
+        const bool bNew = in_Disposition == Disposition::CreateNew;
+        if (Status refused = RefusalToOpen(in_HostPath, before, bWrites && !bNew); !refused) {
+            return refused;
+        }
     }
 
     File file;
@@ -124,6 +141,53 @@ Result<File> File::OpenHost(const std::string& in_HostPath, std::string_view in_
             return HostFailure(errno, "cannot empty", in_HostPath);
         }
     }
+    return file;
+}
+
+Result<File> File::OpenHostWithFacts(const std::string& in_HostPath, Access in_Access,
+                                     Disposition in_Disposition, EntryFacts& io_Facts) {
+    if (in_Disposition != Disposition::OpenExisting && in_Disposition != Disposition::OpenAlways) {
+        // A disposition that empties or must create the file looks before it opens.
+        Result<File> file = OpenHost(in_HostPath, in_Access, in_Disposition);
+        if (!file) {
+            return file;
+        }
+        Result<EntryFacts> facts = file->Facts();
+        if (!facts) {
+            return facts.GetStatus();
+        }
+        io_Facts = *facts;
+        return file;
+    }
+    // Nothing is changed by the open itself, so the open file is examined after it: one look
+    // at the host serves the refusals and the caller.
+    const bool bWrites = in_Access != Access::Read;
+    File file;
+    file.m_HostPath = in_HostPath;
+    file.m_lFd = open(in_HostPath.c_str(), OpenFlags(in_Access, in_Disposition), 0666);
+    if (file.m_lFd < 0) {
+        const int lError = errno;
+        // The host's own refusal of a folder or of a file without write permission is named
+        // as the look before the open names it.
+        struct stat info {};
+        if ((lError == EISDIR || lError == EACCES) && stat(in_HostPath.c_str(), &info) == 0) {
+            if (Status refused = RefusalToOpen(in_HostPath, info, bWrites); !refused) {
+                return refused;
+            }
+        }
+        return HostFailure(lError, "cannot open", in_HostPath);
+    }
+    struct stat info {};
+    if (fstat(file.m_lFd, &info) != 0) {
+        return HostFailure(errno, "cannot examine", in_HostPath);
+    }
+    if (Status refused = RefusalToOpen(in_HostPath, info, bWrites); !refused) {
+        return refused;
+    }
+    if (Status locked = file.TakeShareLock(Share::Shared); !locked) {
+        return locked;
+    }
+    io_Facts = FactsOf(info);
     return file;
 }
 
@@ -319,6 +383,13 @@ Status File::Close() {
 
 namespace {
 
+// The process's effective user, asked of the host once: the program never changes it, and
+// every open asks for the facts of its file.
+uid_t EffectiveUser() {
+    static const uid_t s_lUser = geteuid();
+    return s_lUser;
+}
+
 EntryFacts FactsOf(const struct stat& in_Info) {
     EntryFacts facts;
     facts.m_bFolder = S_ISDIR(in_Info.st_mode);
@@ -331,7 +402,7 @@ EntryFacts FactsOf(const struct stat& in_Info) {
     facts.m_lMode = static_cast<std::uint32_t>(in_Info.st_mode & 07777);
     facts.m_lDevice = static_cast<std::uint64_t>(in_Info.st_dev);
     facts.m_lInode = static_cast<std::uint64_t>(in_Info.st_ino);
-    facts.m_bOwnedByUs = in_Info.st_uid == geteuid();
+    facts.m_bOwnedByUs = in_Info.st_uid == EffectiveUser();
     return facts;
 }
 
@@ -352,15 +423,24 @@ Result<File> File::OpenAt(const std::string& in_Name, Access in_Access, Disposit
     CheckOpen();
     const std::string host = JoinHostPath(m_HostPath, in_Name);
     const bool bWrites = in_Access != Access::Read || Truncates(in_Disposition);
+    const bool bNew = in_Disposition == Disposition::CreateNew;
+    const int lFollow = in_bFollowLink ? 0 : AT_SYMLINK_NOFOLLOW;
     struct stat before {};
-    const bool bExisted =
-        fstatat(m_lFd, in_Name.c_str(), &before, in_bFollowLink ? 0 : AT_SYMLINK_NOFOLLOW) == 0;
-    if (bExisted && S_ISDIR(before.st_mode)) {
-        return Status::Failure(ErrorCode::IsFolder, "cannot open the folder " + host + " as a file",
-                               EISDIR);
+    auto isFolder = [&] {
+        return S_ISDIR(before.st_mode)
+                   ? Status::Failure(ErrorCode::IsFolder,
+                                     "cannot open the folder " + host + " as a file", EISDIR)
+                   : Status();
+    };
+    // A new file needs no look first: its open fails when anything is there, and only then
+    // is it asked what is.
+    const bool bExisted = !bNew && fstatat(m_lFd, in_Name.c_str(), &before, lFollow) == 0;
+    if (bExisted) {
+        if (Status folder = isFolder(); !folder) {
+            return folder;
+        }
     }
-    if (bExisted && bWrites && in_Disposition != Disposition::CreateNew &&
-        !S_ISLNK(before.st_mode) && IsHostReadOnly(before)) {
+    if (bExisted && bWrites && !S_ISLNK(before.st_mode) && IsHostReadOnly(before)) {
         return Status::Failure(ErrorCode::ReadOnly,
                                "cannot write " + host + ": the file is read-only");
     }
@@ -370,7 +450,13 @@ Result<File> File::OpenAt(const std::string& in_Name, Access in_Access, Disposit
         openat(m_lFd, in_Name.c_str(),
                OpenFlags(in_Access, in_Disposition) | (in_bFollowLink ? 0 : O_NOFOLLOW), 0666);
     if (file.m_lFd < 0) {
-        return HostFailure(errno == ELOOP ? EACCES : errno, "cannot open", host);
+        const int lError = errno;
+        if (lError == EEXIST && fstatat(m_lFd, in_Name.c_str(), &before, lFollow) == 0) {
+            if (Status folder = isFolder(); !folder) {
+                return folder;
+            }
+        }
+        return HostFailure(lError == ELOOP ? EACCES : lError, "cannot open", host);
     }
     if (Status locked = file.TakeShareLock(in_Share); !locked) {
         return locked;

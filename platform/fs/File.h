@@ -82,6 +82,10 @@ public:
     // and without announcing a truncation: for layers whose callers already speak host paths.
     static Result<File> OpenHost(const std::string& in_HostPath, Access in_Access,
                                  Disposition in_Disposition, Share in_Share = Share::Shared);
+    // OpenHost with the shared sharing lock, answering also the facts of the opened file (for
+    // OpenExisting and OpenAlways, from the open file itself: one look at the host fewer).
+    static Result<File> OpenHostWithFacts(const std::string& in_HostPath, Access in_Access,
+                                          Disposition in_Disposition, EntryFacts& io_Facts);
     // An existing folder, opened to work on the entries below it (no sharing lock).
     static Result<File> OpenFolder(const std::string& in_HostPath);
 

@@ -59,7 +59,7 @@ Status CheckReplaceable(const std::string& in_HostTarget, const struct stat& in_
 
 // Opens a file to copy: by its name as written first (the usual case costs one call to the
 // host), through the lookup without regard to case when the host does not find that name.
-Status OpenSource(std::string_view in_Path, File& io_Source) {
+Status OpenSource(std::string_view in_Path, File& io_Source, EntryFacts& io_Facts) {
     Result<WindowsPath> path = ParseWindowsPath(in_Path);
     if (!path) {
         return path.GetStatus();
@@ -68,7 +68,8 @@ Status OpenSource(std::string_view in_Path, File& io_Source) {
     if (!asWritten) {
         return asWritten.GetStatus();
     }
-    Result<File> source = File::OpenHost(*asWritten, Access::Read, Disposition::OpenExisting);
+    Result<File> source =
+        File::OpenHostWithFacts(*asWritten, Access::Read, Disposition::OpenExisting, io_Facts);
     if (!source && source.Code() != ErrorCode::NotFound &&
         source.Code() != ErrorCode::PathNotFound) {
         return source.GetStatus();
@@ -78,7 +79,7 @@ Status OpenSource(std::string_view in_Path, File& io_Source) {
         if (!host) {
             return host.GetStatus();
         }
-        source = File::OpenHost(*host, Access::Read, Disposition::OpenExisting);
+        source = File::OpenHostWithFacts(*host, Access::Read, Disposition::OpenExisting, io_Facts);
         if (!source) {
             return source.GetStatus();
         }
@@ -135,31 +136,36 @@ bool TargetHoldsCopy(const File& in_Source, const EntryFacts& in_SourceFacts,
            HoldsSameBytes(in_Source, *target, in_SourceFacts.m_Size);
 }
 
-// Copies an open host file to the target entry (as its lookup found it).
-Status CopyHostFile(File& io_Source, std::string_view in_Target, const HostEntry& in_TargetEntry,
-                    const CopyOptions& in_Options) {
+// Copies an open host file (with the facts its open learned) to the target entry (as its
+// lookup found it).
+Status CopyHostFile(File& io_Source, const EntryFacts& in_SourceFacts, std::string_view in_Target,
+                    const HostEntry& in_TargetEntry, const CopyOptions& in_Options) {
     const std::string& hostTarget = in_TargetEntry.m_Path;
     const std::string& hostSource = io_Source.HostPath();
-    Result<EntryFacts> sourceFacts = io_Source.Facts();
-    if (!sourceFacts) {
-        return sourceFacts.GetStatus();
-    }
-    if (sourceFacts->m_bFolder) {
+    if (in_SourceFacts.m_bFolder) {
         return Status::Failure(ErrorCode::IsFolder,
                                "cannot copy the folder " + hostSource + " as a file");
     }
     const struct stat& targetInfo = in_TargetEntry.m_Info;
     if (in_TargetEntry.m_bExists) {
-        if (static_cast<std::uint64_t>(targetInfo.st_dev) == sourceFacts->m_lDevice &&
-            static_cast<std::uint64_t>(targetInfo.st_ino) == sourceFacts->m_lInode) {
+        if (static_cast<std::uint64_t>(targetInfo.st_dev) == in_SourceFacts.m_lDevice &&
+            static_cast<std::uint64_t>(targetInfo.st_ino) == in_SourceFacts.m_lInode) {
             return Status::Failure(ErrorCode::InUse, "cannot copy " + hostSource + " onto itself");
         }
-        if (Status ok = CheckReplaceable(hostTarget, targetInfo, in_Options.m_bFailIfExists); !ok) {
+        struct stat replaced = targetInfo;
+        if (in_Options.m_bReplaceReadOnly && !in_Options.m_bFailIfExists &&
+            S_ISREG(replaced.st_mode) && IsHostReadOnly(replaced)) {
+            if (Status cleared = SetHostReadOnly(hostTarget, false); !cleared) {
+                return cleared;
+            }
+            replaced.st_mode |= S_IWUSR;
+        }
+        if (Status ok = CheckReplaceable(hostTarget, replaced, in_Options.m_bFailIfExists); !ok) {
             return ok;
         }
-        if (S_ISREG(targetInfo.st_mode) && TargetHoldsCopy(io_Source, *sourceFacts, hostTarget)) {
+        if (S_ISREG(replaced.st_mode) && TargetHoldsCopy(io_Source, in_SourceFacts, hostTarget)) {
             const CopyProgress& progress = in_Options.m_Progress;
-            if (progress && (!progress(0) || !progress(sourceFacts->m_Size))) {
+            if (progress && (!progress(0) || !progress(in_SourceFacts.m_Size))) {
                 return Status::Failure(ErrorCode::Cancelled,
                                        "copy to " + hostTarget + " cancelled");
             }
@@ -188,7 +194,7 @@ Status CopyHostFile(File& io_Source, std::string_view in_Target, const HostEntry
         return Status::Failure(ErrorCode::Cancelled, "copy to " + hostTarget + " cancelled");
     }
     // A regular file is copied as long as it was when the copy began; anything else to its end.
-    std::uint64_t lLeft = sourceFacts->m_bRegular ? sourceFacts->m_Size : UINT64_MAX;
+    std::uint64_t lLeft = in_SourceFacts.m_bRegular ? in_SourceFacts.m_Size : UINT64_MAX;
     std::uint64_t lTotal = 0;
     for (;;) {
         Result<std::uint64_t> lCopied =
@@ -205,8 +211,8 @@ Status CopyHostFile(File& io_Source, std::string_view in_Target, const HostEntry
             break;
         }
     }
-    (*target)->SetModifiedNs(sourceFacts->m_ModifiedNs);
-    (*target)->UseAttributes(sourceFacts->m_lMode, ReadDosAttributes(io_Source.NativeHandle()));
+    (*target)->SetModifiedNs(in_SourceFacts.m_ModifiedNs);
+    (*target)->UseAttributes(in_SourceFacts.m_lMode, ReadDosAttributes(io_Source.NativeHandle()));
     return (*target)->Commit();
 }
 
@@ -324,14 +330,15 @@ Status RemoveHostFile(const std::string& in_HostPath) {
 Status CopyFile(std::string_view in_Source, std::string_view in_Target,
                 const CopyOptions& in_Options) {
     File source;
-    if (Status opened = OpenSource(in_Source, source); !opened) {
+    EntryFacts sourceFacts;
+    if (Status opened = OpenSource(in_Source, source, sourceFacts); !opened) {
         return opened;
     }
     Result<HostEntry> target = ResolveHostEntry(in_Target, Expect::New);
     if (!target) {
         return target.GetStatus();
     }
-    return CopyHostFile(source, in_Target, *target, in_Options);
+    return CopyHostFile(source, sourceFacts, in_Target, *target, in_Options);
 }
 
 Status MovePath(std::string_view in_Source, std::string_view in_Target, bool in_bReplace) {
@@ -404,11 +411,14 @@ Status MovePath(std::string_view in_Source, std::string_view in_Target, bool in_
     }
     CopyOptions options;
     options.m_bFailIfExists = !in_bReplace;
-    Result<File> sourceFile = File::OpenHost(hostSource, Access::Read, Disposition::OpenExisting);
+    EntryFacts sourceFacts;
+    Result<File> sourceFile =
+        File::OpenHostWithFacts(hostSource, Access::Read, Disposition::OpenExisting, sourceFacts);
     if (!sourceFile) {
         return sourceFile.GetStatus();
     }
-    if (Status copied = CopyHostFile(*sourceFile, in_Target, *targetEntry, options); !copied) {
+    if (Status copied = CopyHostFile(*sourceFile, sourceFacts, in_Target, *targetEntry, options);
+        !copied) {
         return copied;
     }
     sourceFile->Close().IgnoreError();  // read only: nothing is lost

@@ -37,7 +37,9 @@ Status RemoveHostFile(const std::string& in_HostPath);
 using CopyProgress = std::function<bool(std::uint64_t in_BytesCopied)>;
 
 struct CopyOptions {
-    bool m_bFailIfExists = false;       // Exists when the target is already there
+    bool m_bFailIfExists = false;  // Exists when the target is already there
+    // An existing read-only target loses the attribute and is replaced (otherwise ReadOnly).
+    bool m_bReplaceReadOnly = false;
     CopyProgress m_Progress;            // called before the first block and after every block
     std::size_t m_BlockSize = 1 << 20;  // bytes between two progress calls
 };

@@ -102,7 +102,9 @@ Status Replacement::Commit(bool in_bSync) {
                 return kept;
             }
         }
-        if (m_lKeepDos != 0 || m_bAttributesGiven) {
+        // The file written was made by this replacement (CreateNew), so it holds no stored
+        // attributes: only ones to keep are written.
+        if (m_lKeepDos != 0) {
             if (Status kept =
                     WriteDosAttributes(m_File.NativeHandle(), m_File.HostPath(), m_lKeepDos);
                 !kept) {

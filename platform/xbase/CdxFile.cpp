@@ -80,9 +80,13 @@ Result<CdxHeader> CdxHeader::Decode(const CdxHeaderBytes& in_Bytes, const std::s
     return header;
 }
 
-CdxFile::CdxFile(plat::fs::File in_File, std::string in_Path, bool in_bReadOnly)
-    : m_File(std::move(in_File)), m_Path(std::move(in_Path)), m_bReadOnly(in_bReadOnly) {
-    m_View.Map(m_File.NativeHandle(), kMappedBytes, !m_bReadOnly);
+CdxFile::CdxFile(plat::fs::File in_File, std::string in_Path, bool in_bReadOnly,
+                 std::uint64_t in_lSize)
+    : m_File(std::move(in_File)),
+      m_Path(std::move(in_Path)),
+      m_bReadOnly(in_bReadOnly),
+      m_lHeld(in_lSize) {
+    m_View.Map(m_File.NativeHandle(), kMappedBytes, !m_bReadOnly, in_lSize);
     if (!m_bReadOnly) {
         // Shared locks never conflict with each other: this cannot wait or fail for another
         // writer. Where the host has no such locks, readers only lose the means to tell a
@@ -101,17 +105,18 @@ Result<CdxFile> CdxFile::Create(const std::string& in_Path) {
     if (!file) {
         return file.GetStatus();
     }
-    return CdxFile(std::move(file).Value(), in_Path, false);
+    return CdxFile(std::move(file).Value(), in_Path, false, 0);
 }
 
 Result<CdxFile> CdxFile::Open(const std::string& in_Path, bool in_bReadOnly) {
-    Result<plat::fs::File> file = plat::fs::File::OpenHost(
+    plat::fs::EntryFacts facts;
+    Result<plat::fs::File> file = plat::fs::File::OpenHostWithFacts(
         in_Path, in_bReadOnly ? plat::fs::Access::Read : plat::fs::Access::ReadWrite,
-        plat::fs::Disposition::OpenExisting);
+        plat::fs::Disposition::OpenExisting, facts);
     if (!file) {
         return file.GetStatus();
     }
-    return CdxFile(std::move(file).Value(), in_Path, in_bReadOnly);
+    return CdxFile(std::move(file).Value(), in_Path, in_bReadOnly, facts.m_Size);
 }
 
 std::string CdxFile::Where(std::uint32_t in_lOffset) const {
@@ -198,13 +203,23 @@ Status CdxFile::WritePages(std::uint32_t in_lOffset, std::span<const std::uint8_
 }
 
 Result<CdxHeader> CdxFile::ReadHeader(std::uint32_t in_lOffset) const {
-    Result<std::uint64_t> lSize = Size();
-    if (!lSize) {
-        return lSize.GetStatus();
-    }
-    if (in_lOffset % kCdxPageSize != 0 ||
-        static_cast<std::uint64_t>(in_lOffset) + kCdxHeaderSize > *lSize) {
+    auto outside = [&] {
         return CorruptFile("corrupt index " + Where(in_lOffset) + ": header outside the file");
+    };
+    const std::uint64_t lEnd = static_cast<std::uint64_t>(in_lOffset) + kCdxHeaderSize;
+    if (in_lOffset % kCdxPageSize != 0) {
+        return outside();
+    }
+    // Within the length the file is known to hold, the header is read without asking the
+    // host for the length again (opening an index reads a header per tag).
+    if (lEnd > m_lHeld) {
+        Result<std::uint64_t> lSize = Size();
+        if (!lSize) {
+            return lSize.GetStatus();
+        }
+        if (lEnd > *lSize) {
+            return outside();
+        }
     }
     CdxHeaderBytes bytes{};
     if (Status read = ReadAt(in_lOffset, bytes.data(), bytes.size()); !read) {

@@ -148,7 +148,8 @@ std::unique_ptr<DataFile> DataFile::Create(Context& io_Context,
     // The old table's files go: a memo or index file left beside the new data file would be
     // taken for the new table's own. One that cannot go fails the create before the data file
     // is emptied.
-    std::vector<std::filesystem::path> leftovers = {indexPath, PackJournal::PathFor(in_Base)};
+    std::vector<std::filesystem::path> leftovers = {indexPath,
+                                                    PackJournal::PathFor(pTable->DataPath())};
     if (!bMemo) {
         leftovers.push_back(pTable->MemoPath());
     }
@@ -193,16 +194,24 @@ std::unique_ptr<DataFile> DataFile::Open(Context& io_Context,
 }
 
 Status DataFile::OpenFiles() {
-    // Each name looked up once (TableFileName asks the host each time).
-    const std::filesystem::path dataPath = DataPath();
-    const std::filesystem::path memoPath = MemoPath();
+    // Each file looked up once (the lookup asks the host each time), and whether it may be
+    // written learned from the same look.
+    Result<TableFile> data = FindTableFile(m_Base, ".dbf");
+    Result<TableFile> memo = FindTableFile(m_Base, ".fpt");
+    Result<TableFile> index = FindTableFile(m_Base, ".cdx");
+    for (const Result<TableFile>* pFile : {&data, &memo, &index}) {
+        if (!*pFile) {
+            return pFile->GetStatus();
+        }
+    }
+    const std::filesystem::path& dataPath = data->m_Path;
+    const std::filesystem::path& memoPath = memo->m_Path;
     // A pack cut short leaves its journal: the old table is put back before anything reads it.
-    if (Status recovered = PackJournal::Recover(m_Base, dataPath, memoPath, kLockBase);
-        !recovered) {
+    if (Status recovered = PackJournal::Recover(dataPath, memoPath, kLockBase); !recovered) {
         return recovered;
     }
-    m_bReadOnly = m_Context.GetSettings().m_bReadOnly || IsReadOnlyFile(dataPath) ||
-                  IsReadOnlyFile(memoPath) || IsReadOnlyFile(TableFileName(m_Base, ".cdx"));
+    m_bReadOnly = m_Context.GetSettings().m_bReadOnly || data->m_bReadOnly || memo->m_bReadOnly ||
+                  index->m_bReadOnly;
     auto mode = m_bReadOnly ? FileHandle::Mode::kReadOnly : FileHandle::Mode::kReadWrite;
     if (Status opened = m_Data.Open(dataPath, mode); !opened) {
         return opened;
@@ -1537,7 +1546,7 @@ EngineResult DataFile::Pack() {
     if (lFirstChanged == 0) {
         lFirstChanged = lLiveCount + 1;  // only the end of the file changes
     }
-    PackJournal journal(PackJournal::PathFor(m_Base));
+    PackJournal journal(PackJournal::PathFor(m_Data.Path()));
     journal.Keep(PackJournal::Target::kData, m_Data, 0, kDbfPrefixSize);
     journal.Keep(PackJournal::Target::kData, m_Data, RecordOffset(lFirstChanged));
     if (m_Memo.IsOpen()) {

@@ -27,6 +27,8 @@ FileHandle::FileHandle(FileHandle&& io_Other) noexcept
     : m_File(std::move(io_Other.m_File)),
       m_bWritable(io_Other.m_bWritable),
       m_Path(std::move(io_Other.m_Path)),
+      m_Identity(io_Other.m_Identity),
+      m_lSizeAtOpen(io_Other.m_lSizeAtOpen),
       m_View(std::move(io_Other.m_View)),
       m_lMappedWrites(std::exchange(io_Other.m_lMappedWrites, 0)) {}
 
@@ -36,6 +38,8 @@ FileHandle& FileHandle::operator=(FileHandle&& io_Other) noexcept {
         m_File = std::move(io_Other.m_File);
         m_bWritable = io_Other.m_bWritable;
         m_Path = std::move(io_Other.m_Path);
+        m_Identity = io_Other.m_Identity;
+        m_lSizeAtOpen = io_Other.m_lSizeAtOpen;
         m_View = std::move(io_Other.m_View);
         m_lMappedWrites = std::exchange(io_Other.m_lMappedWrites, 0);
     }
@@ -49,25 +53,25 @@ Status FileHandle::Open(const std::filesystem::path& in_Path, Mode in_Mode) {
         in_Mode == Mode::kReadOnly ? plat::fs::Access::Read : plat::fs::Access::ReadWrite;
     const auto disposition = in_Mode == Mode::kCreate ? plat::fs::Disposition::OpenAlways
                                                       : plat::fs::Disposition::OpenExisting;
-    Result<plat::fs::File> file = plat::fs::File::OpenHost(in_Path.string(), access, disposition);
+    plat::fs::EntryFacts facts;
+    Result<plat::fs::File> file =
+        plat::fs::File::OpenHostWithFacts(in_Path.string(), access, disposition, facts);
     if (!file) {
         return file.GetStatus();
     }
-    Result<plat::fs::EntryFacts> facts = file->Facts();
-    if (!facts) {
-        return facts.GetStatus();
-    }
-    if (!facts->m_bRegular) {
+    if (!facts.m_bRegular) {
         return Status::Failure(ErrorCode::Unsupported, Name() + " is not a regular file");
     }
     m_File = std::move(file).Value();
+    m_Identity = plat::fs::FileIdentity{facts.m_lDevice, facts.m_lInode};
+    m_lSizeAtOpen = facts.m_Size;
     m_bWritable = in_Mode != Mode::kReadOnly;
     return {};
 }
 
 void FileHandle::MapForReading(std::uint64_t in_lLength) {
     if (m_File.IsOpen()) {
-        m_View.Map(m_File.NativeHandle(), in_lLength, m_bWritable);
+        m_View.Map(m_File.NativeHandle(), in_lLength, m_bWritable, m_lSizeAtOpen);
     }
 }
 

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "platform/Status.h"
+#include "platform/fs/Attributes.h"
 #include "platform/fs/File.h"
 #include "platform/xbase/SharedMapping.h"
 
@@ -48,6 +49,9 @@ public:
     bool IsOpen() const { return m_File.IsOpen(); }
     bool IsWritable() const { return m_bWritable; }
     const std::filesystem::path& Path() const { return m_Path; }
+    // Which file the handle opened (device and inode, from the open file itself): while the
+    // handle holds it, no other file has this identity (plat::fs::FileIdentity).
+    const plat::fs::FileIdentity& Identity() const { return m_Identity; }
     // The file name as error texts show it.
     std::string Name() const { return m_Path.string(); }
 
@@ -93,6 +97,8 @@ private:
     plat::fs::File m_File;
     bool m_bWritable = false;
     std::filesystem::path m_Path;
+    plat::fs::FileIdentity m_Identity;
+    std::uint64_t m_lSizeAtOpen = 0;  // sizes the first mapping window (MapForReading)
     SharedMapping m_View;
     std::uint64_t m_lMappedWrites = 0;  // WriteHeaderThroughMapping
 };

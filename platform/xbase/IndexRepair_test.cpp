@@ -352,7 +352,7 @@ TEST_F(IndexRepairTest, AWriterRepairsWhatADeadWriterLeftBeforeItsOwnChange) {
         AppendWithoutIndex("bravo", "0002");
         SetMark(static_cast<std::uint8_t>(Mark() + 1));
         if (c.m_bPackCutShort) {
-            quillora::testing::WriteFileBytes(PackJournal::PathFor(Base()), "");
+            quillora::testing::WriteFileBytes(PackJournal::PathFor(Base().string() + ".dbf"), "");
         }
 
         AppendRecord(*pTable, "echo", "0005");

@@ -140,17 +140,17 @@ std::shared_ptr<IndexedTable> IndexedTable::OpenProduction(DataFile& io_Table) {
     if (!io_Table.GetContext().GetSettings().m_bAutoOpenIndex) {
         return nullptr;
     }
-    std::string path = IndexPath(io_Table);
     // A table without an index file opens without an index; one whose index cannot be looked
     // for fails, rather than being changed behind its index's back.
-    Result<bool> bIndexed = plat::fs::HostPathExists(path);
-    if (!bIndexed) {
-        io_Table.GetContext().Fail(bIndexed.GetStatus());
+    Result<TableFile> index = FindTableFile(io_Table.BasePath(), ".cdx");
+    if (!index) {
+        io_Table.GetContext().Fail(index.GetStatus());
         return nullptr;
     }
-    if (!*bIndexed) {
+    if (!index->m_bExists) {
         return nullptr;
     }
+    const std::string path = index->m_Path.string();
     Result<std::shared_ptr<IndexedTable>> attached =
         Attach(io_Table, CdxIndex::Open(path, io_Table.Layout(), io_Table.IsReadOnly()));
     if (!attached) {
@@ -447,7 +447,7 @@ Status IndexedTable::RepairIfInterrupted() {
 
 Status IndexedTable::CheckAgainstRecords() {
     Result<bool> bPackPending =
-        plat::fs::HostPathExists(PackJournal::PathFor(m_Table.BasePath()).string());
+        plat::fs::HostPathExists(PackJournal::PathFor(m_Table.DataPath()).string());
     if (!bPackPending || *bPackPending) {
         return bPackPending.GetStatus();
     }
@@ -463,7 +463,7 @@ Status IndexedTable::CheckAgainstRecords() {
 
 Result<bool> IndexedTable::RebuildFromStoredRecords() {
     Result<bool> bPackPending =
-        plat::fs::HostPathExists(PackJournal::PathFor(m_Table.BasePath()).string());
+        plat::fs::HostPathExists(PackJournal::PathFor(m_Table.DataPath()).string());
     if (!bPackPending) {
         return bPackPending.GetStatus();
     }

@@ -337,7 +337,7 @@ TEST_F(LockAndShareTest, ACreateThatCannotClearAnOldFileFailsAndSaysWhich) {
 // Removing the journal is a pack's commit point: a journal that cannot go is a failure that
 // names it, and a journal already gone is none.
 TEST_F(LockAndShareTest, AJournalThatCannotBeRemovedIsAFailure) {
-    const std::string journalPath = PackJournal::PathFor(Base()).string();
+    const std::string journalPath = PackJournal::PathFor(Base().string() + ".dbf").string();
     quillora::testing::WriteFileBytes(journalPath, "XBPACKJ1");
     PackJournal journal(journalPath);
     {

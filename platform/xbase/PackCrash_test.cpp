@@ -125,7 +125,7 @@ TEST_F(PackCrashTest, APackKilledAtAnyMomentLeavesTheOldTableOrThePackedOne) {
         ASSERT_TRUE(rows == m_Old || rows == m_Packed)
             << rows.size() << " records after a kill at " << delay.count() << " us";
         (rows == m_Old ? lOld : lNew)++;
-        EXPECT_FALSE(std::filesystem::exists(PackJournal::PathFor(Base("run"))));
+        EXPECT_FALSE(std::filesystem::exists(PackJournal::PathFor(Base("run").string() + ".dbf")));
         // The index lists the records there are (rebuilt when the kill fell inside the pack).
         auto pTable = DataFile::Open(m_Context, Base("run"));
         ASSERT_NE(pTable, nullptr);
@@ -146,7 +146,7 @@ TEST_F(PackCrashTest, AJournalLeftIncompleteIsDroppedAndACompleteOneRestores) {
         FileHandle memo;
         ASSERT_TRUE(data.Open(Base("run").string() + ".dbf", FileHandle::Mode::kReadWrite));
         ASSERT_TRUE(memo.Open(Base("run").string() + ".fpt", FileHandle::Mode::kReadWrite));
-        PackJournal journal(PackJournal::PathFor(Base("run")));
+        PackJournal journal(PackJournal::PathFor(Base("run").string() + ".dbf"));
         journal.Keep(PackJournal::Target::kData, data, 0);
         journal.Keep(PackJournal::Target::kMemo, memo, 512);
         Status written = journal.Write();
@@ -155,13 +155,14 @@ TEST_F(PackCrashTest, AJournalLeftIncompleteIsDroppedAndACompleteOneRestores) {
         ASSERT_TRUE(memo.WriteAt(600, testing::Bytes(std::string(2000, 'z'))));
     }
     EXPECT_EQ(Rows("run"), m_Old);
-    EXPECT_FALSE(std::filesystem::exists(PackJournal::PathFor(Base("run"))));
+    EXPECT_FALSE(std::filesystem::exists(PackJournal::PathFor(Base("run").string() + ".dbf")));
     // A journal whose writer died before it was complete: the files were not touched yet.
     std::string incomplete = "XBPACKJ1";
     incomplete += '\0';
-    quillora::testing::WriteFileBytes(PackJournal::PathFor(Base("run")), incomplete + "junk");
+    quillora::testing::WriteFileBytes(PackJournal::PathFor(Base("run").string() + ".dbf"),
+                                      incomplete + "junk");
     EXPECT_EQ(Rows("run"), m_Old);
-    EXPECT_FALSE(std::filesystem::exists(PackJournal::PathFor(Base("run"))));
+    EXPECT_FALSE(std::filesystem::exists(PackJournal::PathFor(Base("run").string() + ".dbf")));
 }
 
 }  // namespace

@@ -8,12 +8,12 @@
 #include "platform/fs/Attributes.h"
 #include "platform/fs/FileOperations.h"
 #include "platform/xbase/EngineStatus.h"
-#include "platform/xbase/TableFileName.h"
 
 namespace plat::xbase {
 
 namespace {
 
+constexpr char kJournalExtension[] = ".pkj";
 constexpr char kMagic[8] = {'X', 'B', 'P', 'A', 'C', 'K', 'J', '1'};
 constexpr std::uint64_t kStateOffset = 8;
 constexpr std::uint64_t kFirstPiece = 9;
@@ -46,8 +46,10 @@ Result<bool> Exists(const std::filesystem::path& in_Path) {
 
 }  // namespace
 
-std::filesystem::path PackJournal::PathFor(const std::filesystem::path& in_Base) {
-    return TableFileName(in_Base, ".pkj");
+std::filesystem::path PackJournal::PathFor(const std::filesystem::path& in_DataPath) {
+    std::filesystem::path journal = in_DataPath;
+    journal.replace_extension(kJournalExtension);
+    return journal;
 }
 
 void PackJournal::Keep(Target in_Target, FileHandle& io_File, std::uint64_t in_lOffset,
@@ -183,10 +185,9 @@ Status PackJournal::RollBack() {
     return Remove();
 }
 
-Status PackJournal::Recover(const std::filesystem::path& in_Base,
-                            const std::filesystem::path& in_DataPath,
+Status PackJournal::Recover(const std::filesystem::path& in_DataPath,
                             const std::filesystem::path& in_MemoPath, std::uint64_t in_lPackLock) {
-    PackJournal pending(PathFor(in_Base));
+    PackJournal pending(PathFor(in_DataPath));
     Result<bool> bPending = Exists(pending.m_Path);
     if (!bPending) {
         return bPending.GetStatus();

@@ -3,7 +3,8 @@
 // A pack rewrites a table's data and memo files in place: they stay the same files, so that
 // other handles and processes that hold them open go on reading them. Before it changes a
 // byte, the pack writes the bytes it is about to overwrite, and each file's length, to the
-// journal (base + ".pkj") and marks the journal complete once all of it reached the disk.
+// journal (PathFor: beside the data file, under its name with ".pkj" for extension) and marks
+// the journal complete once all of it reached the disk.
 // Removing the journal is the pack's commit point. So a pack cut short at any moment leaves
 // either an incomplete journal (nothing changed yet: the journal is dropped), a complete one
 // (the old bytes are written back and the files cut to their old lengths: the old table), or
@@ -35,7 +36,10 @@ class PackJournal {
 public:
     enum class Target : std::uint8_t { kData = 0, kMemo = 1 };
 
-    static std::filesystem::path PathFor(const std::filesystem::path& in_Base);
+    // The journal of the table whose data file is in_DataPath (as the data file was found, in
+    // its own letter case): every handle of a table finds the same data file, so every one
+    // names the same journal without reading the folder for a name in another case.
+    static std::filesystem::path PathFor(const std::filesystem::path& in_DataPath);
 
     explicit PackJournal(std::filesystem::path in_Path) : m_Path(std::move(in_Path)) {}
 
@@ -55,8 +59,7 @@ public:
     // is still there. Opens the table's files for writing itself and waits for the lock
     // byte in_lPackLock of the data file, which a running pack holds; success when no
     // journal is left (also when there was none).
-    static Status Recover(const std::filesystem::path& in_Base,
-                          const std::filesystem::path& in_DataPath,
+    static Status Recover(const std::filesystem::path& in_DataPath,
                           const std::filesystem::path& in_MemoPath, std::uint64_t in_lPackLock);
 
     static constexpr std::uint64_t kToTheEnd = ~std::uint64_t{0};

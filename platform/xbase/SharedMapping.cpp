@@ -124,15 +124,18 @@ SharedMapping& SharedMapping::operator=(SharedMapping&& io_Other) noexcept {
     return *this;
 }
 
-void SharedMapping::Map(int in_lFd, std::uint64_t in_lLength, bool in_bWritable) {
+void SharedMapping::Map(int in_lFd, std::uint64_t in_lLength, bool in_bWritable,
+                        std::optional<std::uint64_t> in_lKnownSize) {
     Unmap();
     if (in_lLength == 0 || IsNetworkFileSystem(in_lFd)) {
         return;
     }
     InstallGuard();
     struct stat info {};
-    const std::uint64_t lSize =
-        ::fstat(in_lFd, &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+    const std::uint64_t lSize = in_lKnownSize ? *in_lKnownSize
+                                : ::fstat(in_lFd, &info) == 0
+                                    ? static_cast<std::uint64_t>(info.st_size)
+                                    : 0;
     const auto lLength = static_cast<std::size_t>(
         std::min(in_lLength, std::bit_ceil(std::max(lSize, kFirstMappedBytes))));
     void* pBase = MAP_FAILED;

@@ -31,6 +31,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 namespace plat::xbase {
@@ -52,8 +53,11 @@ public:
     // Maps in_lLength bytes of the open file in_lFd from its start (nothing on a network
     // file system, or when the system refuses), for writing too when asked and the
     // descriptor allows it; the address space grows to that length as reads reach further
-    // (see above). The descriptor may be closed afterwards.
-    void Map(int in_lFd, std::uint64_t in_lLength, bool in_bWritable = false);
+    // (see above). The descriptor may be closed afterwards. in_lKnownSize, when the caller has
+    // just learned the file's size, spares asking the host for it: it only sizes the first
+    // window, which grows as reads reach further.
+    void Map(int in_lFd, std::uint64_t in_lLength, bool in_bWritable = false,
+             std::optional<std::uint64_t> in_lKnownSize = std::nullopt);
     void Unmap();
     bool IsMapped() const { return m_pBase != nullptr; }
     bool IsWritable() const { return m_bWritable; }
