@@ -84,8 +84,15 @@ TEST_F(FileOperationsTest, CopyKeepsTimeAndReadOnlyAndReplacesOnlyWhenAllowed) {
     EXPECT_EQ(copy->m_ModifiedNs, kTime);
     EXPECT_EQ(copy->m_lAttributes, kAttributeReadOnly | kAttributeArchive);
 
-    // The read-only copy is not replaced; a writable one is, when allowed.
+    // The read-only copy is not replaced unless asked; a writable one is, when allowed.
     EXPECT_EQ(CopyFile("C:\\src.dbf", "C:\\copy.dbf").Code(), ErrorCode::ReadOnly);
+    WriteFileBytes(Host("other.dbf"), "other bytes");
+    CopyOptions overReadOnly;
+    overReadOnly.m_bReplaceReadOnly = true;
+    ASSERT_TRUE(CopyFile("C:\\other.dbf", "C:\\copy.dbf", overReadOnly));
+    EXPECT_EQ(ReadFileBytes(Host("Copy.dbf")), "other bytes");
+    EXPECT_FALSE(IsReadOnly("C:\\copy.dbf")) << "the copy takes the source's attributes";
+    ASSERT_TRUE(RemoveFile("C:\\other.dbf"));
     ASSERT_TRUE(SetAttributes("C:\\copy.dbf", kAttributeNormal));
     WriteFileBytes(Host("Copy.dbf"), "old");
     CopyOptions noReplace;

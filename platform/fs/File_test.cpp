@@ -141,6 +141,59 @@ TEST_F(FileHandleTest, ReadOnlyFilesRefuseWritesAndDeletesEvenForRoot) {
     EXPECT_FALSE(stdfs::exists(Host("locked.txt")));
 }
 
+// The open that examines the file after opening it refuses exactly what the open that looks
+// first refuses, and answers the facts of the file it opened.
+TEST_F(FileHandleTest, AnOpenWithFactsRefusesAsTheOpenDoesAndTellsTheFileItOpened) {
+    WriteFileBytes(Host("plain.txt"), "twelve bytes");
+    WriteFileBytes(Host("locked.txt"), "keep me");
+    ASSERT_TRUE(SetAttributes("C:\\locked.txt", kAttributeReadOnly));
+    stdfs::create_directory(Host("folder"));
+    const struct {
+        const char* m_pName;
+        Access m_Access;
+        Disposition m_Disposition;
+        ErrorCode m_Expected;
+    } cases[] = {
+        {"plain.txt", Access::ReadWrite, Disposition::OpenExisting, ErrorCode::None},
+        {"locked.txt", Access::Read, Disposition::OpenExisting, ErrorCode::None},
+        {"locked.txt", Access::ReadWrite, Disposition::OpenExisting, ErrorCode::ReadOnly},
+        {"locked.txt", Access::Write, Disposition::OpenAlways, ErrorCode::ReadOnly},
+        {"folder", Access::Read, Disposition::OpenExisting, ErrorCode::IsFolder},
+        {"folder", Access::ReadWrite, Disposition::OpenAlways, ErrorCode::IsFolder},
+        {"none.txt", Access::Read, Disposition::OpenExisting, ErrorCode::NotFound},
+        {"made.txt", Access::ReadWrite, Disposition::OpenAlways, ErrorCode::None},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.m_pName);
+        const std::string host = Host(test.m_pName);
+        EntryFacts facts;
+        Result<File> file = File::OpenHostWithFacts(host, test.m_Access, test.m_Disposition, facts);
+        EXPECT_EQ(file.Code(), test.m_Expected) << file.Message();
+        if (!file) {
+            EXPECT_NE(file.Message().find(host), std::string::npos) << file.Message();
+            EXPECT_EQ(File::OpenHost(host, test.m_Access, test.m_Disposition).Code(),
+                      test.m_Expected);
+            continue;
+        }
+        Result<EntryFacts> asked = file->Facts();
+        ASSERT_TRUE(asked);
+        EXPECT_TRUE(facts.m_bRegular);
+        EXPECT_EQ(facts.m_Size, asked->m_Size);
+        EXPECT_EQ(facts.m_bReadOnly, asked->m_bReadOnly);
+        EXPECT_EQ((FileIdentity{facts.m_lDevice, facts.m_lInode}), HostFileIdentity(host).Value());
+    }
+    EXPECT_EQ(ReadFileBytes(Host("locked.txt")), "keep me");
+
+    // A new file is not looked for before it is made; what stands in its way still names itself.
+    Result<File> root = File::OpenFolder(DriveC());
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->OpenAt("folder", Access::Write, Disposition::CreateNew).Code(),
+              ErrorCode::IsFolder);
+    EXPECT_EQ(root->OpenAt("plain.txt", Access::Write, Disposition::CreateNew).Code(),
+              ErrorCode::Exists);
+    EXPECT_TRUE(root->OpenAt("new.txt", Access::Write, Disposition::CreateNew));
+}
+
 TEST_F(FileHandleTest, HiddenSystemAndArchiveLiveInTheExtendedAttribute) {
     WriteFileBytes(Host("a.txt"), "a");
     EXPECT_EQ(*GetAttributes("C:\\a.txt"), kAttributeNormal);

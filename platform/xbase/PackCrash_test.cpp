@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <random>
 #include <thread>
@@ -163,6 +164,36 @@ TEST_F(PackCrashTest, AJournalLeftIncompleteIsDroppedAndACompleteOneRestores) {
                                       incomplete + "junk");
     EXPECT_EQ(Rows("run"), m_Old);
     EXPECT_FALSE(std::filesystem::exists(PackJournal::PathFor(Base("run").string() + ".dbf")));
+}
+
+// Tables copied from other systems carry their names in capitals: the journal of a pack lies
+// beside the data file under the data file's own name, so an open through a base written in
+// another letter case finds it and puts the old table back.
+TEST_F(PackCrashTest, AJournalIsFoundWhateverTheLetterCaseOfTheBaseOpened) {
+    CreateTemplate();
+    for (const char* ext : {".dbf", ".fpt", ".cdx"}) {
+        std::string upper = ext;
+        for (char& c : upper) {
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        }
+        std::filesystem::copy_file(Base("template").string() + ext, Base("RUN").string() + upper);
+    }
+    const std::filesystem::path journalPath = Base("RUN").string() + ".pkj";
+    {
+        // The pack, as the engine writes it, through a base in mixed case.
+        Context context;
+        auto pTable = DataFile::Open(context, Base("Run"));
+        ASSERT_NE(pTable, nullptr) << context.LastError();
+        EXPECT_EQ(PackJournal::PathFor(pTable->DataPath()), journalPath);
+        FileHandle data;
+        ASSERT_TRUE(data.Open(pTable->DataPath(), FileHandle::Mode::kReadWrite));
+        PackJournal journal(PackJournal::PathFor(pTable->DataPath()));
+        journal.Keep(PackJournal::Target::kData, data, 0);
+        ASSERT_TRUE(journal.Write());
+        ASSERT_TRUE(data.Truncate(400));
+    }
+    EXPECT_EQ(Rows("run"), m_Old);
+    EXPECT_FALSE(std::filesystem::exists(journalPath));
 }
 
 }  // namespace
