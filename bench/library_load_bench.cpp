@@ -301,9 +301,11 @@ double LoadBooksSqlite(const fs::path& in_Folder, const fs::path& in_Background,
         sqlite3_finalize(pRead);
         sqlite3_close(pBookDb);
         lock.Release();
+        // A background already copied is left as it is, as ours leaves a file that already
+        // holds the copy: from the second round on neither side writes it again.
         std::error_code failed;
         fs::copy_file(in_Background, in_Folder / "Backgrounds" / book.m_Isbn,
-                      fs::copy_options::overwrite_existing, failed);
+                      fs::copy_options::update_existing, failed);
         Check(!failed, "copy the background");
         books.push_back(std::move(book));
     }

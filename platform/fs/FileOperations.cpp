@@ -97,10 +97,11 @@ constexpr std::size_t kCompareBlock = std::size_t{1} << 16;
 
 // True when both files hold the same in_lSize bytes.
 bool HoldsSameBytes(const File& in_Source, const File& in_Target, std::uint64_t in_lSize) {
-    std::vector<std::uint8_t> source(kCompareBlock), target(kCompareBlock);
+    const auto lBlock = static_cast<std::size_t>(std::min<std::uint64_t>(kCompareBlock, in_lSize));
+    std::vector<std::uint8_t> source(lBlock), target(lBlock);
     for (std::uint64_t lOffset = 0; lOffset < in_lSize;) {
         const auto lWanted =
-            static_cast<std::size_t>(std::min<std::uint64_t>(kCompareBlock, in_lSize - lOffset));
+            static_cast<std::size_t>(std::min<std::uint64_t>(lBlock, in_lSize - lOffset));
         Result<std::size_t> lSource = in_Source.ReadAt(lOffset, source.data(), lWanted);
         Result<std::size_t> lTarget = in_Target.ReadAt(lOffset, target.data(), lWanted);
         if (!lSource || !lTarget || *lSource != lWanted || *lTarget != lWanted ||
@@ -122,15 +123,15 @@ bool TargetHoldsCopy(const File& in_Source, const EntryFacts& in_SourceFacts,
     if (!in_SourceFacts.m_bRegular || in_SourceFacts.m_Size > kLargestComparedCopy) {
         return false;
     }
-    Result<File> target = File::OpenHost(in_HostTarget, Access::Read, Disposition::OpenExisting);
+    EntryFacts facts;
+    Result<File> target =
+        File::OpenHostWithFacts(in_HostTarget, Access::Read, Disposition::OpenExisting, facts);
     if (!target) {
         return false;
     }
-    Result<EntryFacts> facts = target->Facts();
-    return facts && facts->m_bRegular && facts->m_bOwnedByUs &&
-           facts->m_Size == in_SourceFacts.m_Size &&
-           facts->m_ModifiedNs == in_SourceFacts.m_ModifiedNs &&
-           facts->m_lMode == in_SourceFacts.m_lMode &&
+    return facts.m_bRegular && facts.m_bOwnedByUs && facts.m_Size == in_SourceFacts.m_Size &&
+           facts.m_ModifiedNs == in_SourceFacts.m_ModifiedNs &&
+           facts.m_lMode == in_SourceFacts.m_lMode &&
            ReadDosAttributes(target->NativeHandle()) ==
                ReadDosAttributes(in_Source.NativeHandle()) &&
            HoldsSameBytes(in_Source, *target, in_SourceFacts.m_Size);

@@ -1,6 +1,7 @@
 #include "platform/sync/NamedSemaphore.h"
 
 #include <linux/futex.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -80,6 +81,24 @@ bool ReadProcessStat(std::uint32_t in_lPid, char& io_cState, std::uint64_t& io_l
     io_lStart = 0;
     fields >> io_lStart;
     return true;
+}
+
+// This process's id, asked of the host once per process: every semaphore object that is
+// opened needs it, and tables open one each. A child made by fork() asks anew (the handler
+// clears the id kept).
+std::atomic<std::uint32_t> g_lOwnPid{0};
+
+std::uint32_t OwnPid() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        ::pthread_atfork(nullptr, nullptr, [] { g_lOwnPid.store(0, std::memory_order_relaxed); });
+    });
+    std::uint32_t lPid = g_lOwnPid.load(std::memory_order_relaxed);
+    if (lPid == 0) {
+        lPid = static_cast<std::uint32_t>(::getpid());
+        g_lOwnPid.store(lPid, std::memory_order_relaxed);
+    }
+    return lPid;
 }
 
 // The start time of this process (whose id is in_lPid). It never changes while the process
@@ -163,7 +182,7 @@ void UnmapOldestUnused() {
 Result<NamedSemaphore> NamedSemaphore::Open(std::string_view in_Name) {
     NamedSemaphore semaphore;
     semaphore.m_Name = in_Name;
-    semaphore.m_lPid = static_cast<std::uint32_t>(getpid());
+    semaphore.m_lPid = OwnPid();
     semaphore.m_lStart = OwnStartTime(semaphore.m_lPid);
     Result<std::filesystem::path> folderPath = ChosenLockFolder();
     if (!folderPath) {

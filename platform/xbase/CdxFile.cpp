@@ -81,12 +81,12 @@ Result<CdxHeader> CdxHeader::Decode(const CdxHeaderBytes& in_Bytes, const std::s
 }
 
 CdxFile::CdxFile(plat::fs::File in_File, std::string in_Path, bool in_bReadOnly,
-                 std::uint64_t in_lSize)
+                 const plat::fs::EntryFacts* in_pOpened)
     : m_File(std::move(in_File)),
       m_Path(std::move(in_Path)),
       m_bReadOnly(in_bReadOnly),
-      m_lHeld(in_lSize) {
-    m_View.Map(m_File.NativeHandle(), kMappedBytes, !m_bReadOnly, in_lSize);
+      m_lHeld(in_pOpened != nullptr ? in_pOpened->m_Size : 0) {
+    m_View.Map(m_File.NativeHandle(), kMappedBytes, !m_bReadOnly, in_pOpened);
     if (!m_bReadOnly) {
         // Shared locks never conflict with each other: this cannot wait or fail for another
         // writer. Where the host has no such locks, readers only lose the means to tell a
@@ -105,7 +105,7 @@ Result<CdxFile> CdxFile::Create(const std::string& in_Path) {
     if (!file) {
         return file.GetStatus();
     }
-    return CdxFile(std::move(file).Value(), in_Path, false, 0);
+    return CdxFile(std::move(file).Value(), in_Path, false, nullptr);
 }
 
 Result<CdxFile> CdxFile::Open(const std::string& in_Path, bool in_bReadOnly) {
@@ -116,7 +116,7 @@ Result<CdxFile> CdxFile::Open(const std::string& in_Path, bool in_bReadOnly) {
     if (!file) {
         return file.GetStatus();
     }
-    return CdxFile(std::move(file).Value(), in_Path, in_bReadOnly, facts.m_Size);
+    return CdxFile(std::move(file).Value(), in_Path, in_bReadOnly, &facts);
 }
 
 std::string CdxFile::Where(std::uint32_t in_lOffset) const {

@@ -158,8 +158,9 @@ public:
     std::string Where(std::uint32_t in_lOffset) const;
 
 private:
-    // in_lSize: the file's length when it was opened.
-    CdxFile(plat::fs::File in_File, std::string in_Path, bool in_bReadOnly, std::uint64_t in_lSize);
+    // in_pOpened: the file's facts as its open learned them (none for a file just made).
+    CdxFile(plat::fs::File in_File, std::string in_Path, bool in_bReadOnly,
+            const plat::fs::EntryFacts* in_pOpened);
     // Reads up to in_lSize bytes; fewer only at the end of the file.
     Result<std::size_t> ReadUpTo(std::uint64_t in_lOffset, std::uint8_t* io_p,
                                  std::size_t in_lSize) const;

@@ -74,7 +74,7 @@ public:
     std::string Alias() const;
     bool IsReadOnly() const { return m_bReadOnly; }
     // The identity of the data file this handle opened (FileHandle::Identity).
-    const plat::fs::FileIdentity& DataIdentity() const { return m_Data.Identity(); }
+    plat::fs::FileIdentity DataIdentity() const { return m_Data.Identity(); }
     std::uint8_t Version() const { return m_Header.m_Version; }
     std::uint8_t CodePageMark() const { return m_Header.m_CodePageMark; }
 

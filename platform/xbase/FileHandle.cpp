@@ -27,8 +27,7 @@ FileHandle::FileHandle(FileHandle&& io_Other) noexcept
     : m_File(std::move(io_Other.m_File)),
       m_bWritable(io_Other.m_bWritable),
       m_Path(std::move(io_Other.m_Path)),
-      m_Identity(io_Other.m_Identity),
-      m_lSizeAtOpen(io_Other.m_lSizeAtOpen),
+      m_Opened(io_Other.m_Opened),
       m_View(std::move(io_Other.m_View)),
       m_lMappedWrites(std::exchange(io_Other.m_lMappedWrites, 0)) {}
 
@@ -38,8 +37,7 @@ FileHandle& FileHandle::operator=(FileHandle&& io_Other) noexcept {
         m_File = std::move(io_Other.m_File);
         m_bWritable = io_Other.m_bWritable;
         m_Path = std::move(io_Other.m_Path);
-        m_Identity = io_Other.m_Identity;
-        m_lSizeAtOpen = io_Other.m_lSizeAtOpen;
+        m_Opened = io_Other.m_Opened;
         m_View = std::move(io_Other.m_View);
         m_lMappedWrites = std::exchange(io_Other.m_lMappedWrites, 0);
     }
@@ -63,15 +61,14 @@ Status FileHandle::Open(const std::filesystem::path& in_Path, Mode in_Mode) {
         return Status::Failure(ErrorCode::Unsupported, Name() + " is not a regular file");
     }
     m_File = std::move(file).Value();
-    m_Identity = plat::fs::FileIdentity{facts.m_lDevice, facts.m_lInode};
-    m_lSizeAtOpen = facts.m_Size;
+    m_Opened = facts;
     m_bWritable = in_Mode != Mode::kReadOnly;
     return {};
 }
 
 void FileHandle::MapForReading(std::uint64_t in_lLength) {
     if (m_File.IsOpen()) {
-        m_View.Map(m_File.NativeHandle(), in_lLength, m_bWritable, m_lSizeAtOpen);
+        m_View.Map(m_File.NativeHandle(), in_lLength, m_bWritable, &m_Opened);
     }
 }
 

@@ -51,7 +51,9 @@ public:
     const std::filesystem::path& Path() const { return m_Path; }
     // Which file the handle opened (device and inode, from the open file itself): while the
     // handle holds it, no other file has this identity (plat::fs::FileIdentity).
-    const plat::fs::FileIdentity& Identity() const { return m_Identity; }
+    plat::fs::FileIdentity Identity() const { return {m_Opened.m_lDevice, m_Opened.m_lInode}; }
+    // The file's length when the handle opened it.
+    std::uint64_t SizeAtOpen() const { return m_Opened.m_Size; }
     // The file name as error texts show it.
     std::string Name() const { return m_Path.string(); }
 
@@ -97,8 +99,7 @@ private:
     plat::fs::File m_File;
     bool m_bWritable = false;
     std::filesystem::path m_Path;
-    plat::fs::FileIdentity m_Identity;
-    std::uint64_t m_lSizeAtOpen = 0;  // sizes the first mapping window (MapForReading)
+    plat::fs::EntryFacts m_Opened;  // the file's facts as its open learned them
     SharedMapping m_View;
     std::uint64_t m_lMappedWrites = 0;  // WriteHeaderThroughMapping
 };

@@ -38,7 +38,7 @@ Status MemoFile::Create(const std::filesystem::path& in_Path, std::uint16_t in_w
         return emptied;
     }
     m_File.MapForReading(kMapWholeFile);
-    m_lSizeSeen = 0;
+    m_lSizeSeen = m_File.SizeAtOpen();
     m_lLastStated = 0;
     m_wBlockSize = in_wBlockSize;
     std::vector<std::uint8_t> header(FirstBlock() * m_wBlockSize, 0);
@@ -57,7 +57,7 @@ Status MemoFile::Open(const std::filesystem::path& in_Path, bool in_bWritable) {
         return opened;
     }
     m_File.MapForReading(kMapWholeFile);
-    m_lSizeSeen = 0;
+    m_lSizeSeen = m_File.SizeAtOpen();
     m_lLastStated = 0;
     std::array<std::uint8_t, kMemoHeaderFields> header{};
     if (Status read = m_File.ReadAt(0, header); !read) {

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/vfs.h>
 
 #include <algorithm>
@@ -13,13 +14,20 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/fs/File.h"
+
 namespace plat::xbase {
 
 namespace {
 
 // File systems whose files another machine may change: their pages in a mapping need not
-// follow those writes, so reads go to the file.
-bool IsNetworkFileSystem(int in_lFd) {
+// follow those writes, so reads go to the file. A file on a block device (a device number
+// with a major number) lies on a disk of this machine: network file systems have no device
+// of their own, so only files without one are asked about.
+bool IsNetworkFileSystem(int in_lFd, const plat::fs::EntryFacts* in_pOpened) {
+    if (in_pOpened != nullptr && major(static_cast<dev_t>(in_pOpened->m_lDevice)) != 0) {
+        return false;
+    }
     struct statfs info {};
     if (::fstatfs(in_lFd, &info) != 0) {
         return true;  // unknown: take the safe road
@@ -125,17 +133,19 @@ SharedMapping& SharedMapping::operator=(SharedMapping&& io_Other) noexcept {
 }
 
 void SharedMapping::Map(int in_lFd, std::uint64_t in_lLength, bool in_bWritable,
-                        std::optional<std::uint64_t> in_lKnownSize) {
+                        const plat::fs::EntryFacts* in_pOpened) {
     Unmap();
-    if (in_lLength == 0 || IsNetworkFileSystem(in_lFd)) {
+    if (in_lLength == 0 || IsNetworkFileSystem(in_lFd, in_pOpened)) {
         return;
     }
     InstallGuard();
     struct stat info {};
-    const std::uint64_t lSize = in_lKnownSize ? *in_lKnownSize
-                                : ::fstat(in_lFd, &info) == 0
-                                    ? static_cast<std::uint64_t>(info.st_size)
-                                    : 0;
+    std::uint64_t lSize = 0;
+    if (in_pOpened != nullptr) {
+        lSize = in_pOpened->m_Size;
+    } else if (::fstat(in_lFd, &info) == 0) {
+        lSize = static_cast<std::uint64_t>(info.st_size);
+    }
     const auto lLength = static_cast<std::size_t>(
         std::min(in_lLength, std::bit_ceil(std::max(lSize, kFirstMappedBytes))));
     void* pBase = MAP_FAILED;

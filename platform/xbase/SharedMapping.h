@@ -31,8 +31,11 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <span>
+
+namespace plat::fs {
+struct EntryFacts;
+}
 
 namespace plat::xbase {
 
@@ -53,11 +56,12 @@ public:
     // Maps in_lLength bytes of the open file in_lFd from its start (nothing on a network
     // file system, or when the system refuses), for writing too when asked and the
     // descriptor allows it; the address space grows to that length as reads reach further
-    // (see above). The descriptor may be closed afterwards. in_lKnownSize, when the caller has
-    // just learned the file's size, spares asking the host for it: it only sizes the first
-    // window, which grows as reads reach further.
+    // (see above). The descriptor may be closed afterwards. in_pOpened, the facts of the file
+    // its open has just learned, spares asking the host again for its size (which only sizes
+    // the first window, growing as reads reach further) and, for a file on a disk of this
+    // machine, for the kind of its file system.
     void Map(int in_lFd, std::uint64_t in_lLength, bool in_bWritable = false,
-             std::optional<std::uint64_t> in_lKnownSize = std::nullopt);
+             const plat::fs::EntryFacts* in_pOpened = nullptr);
     void Unmap();
     bool IsMapped() const { return m_pBase != nullptr; }
     bool IsWritable() const { return m_bWritable; }
