@@ -1,6 +1,7 @@
 #include "library/KrdLibrary.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "attributes/KrdTemplatePrefs.h"
 #include "datamodel/KrdDO.h"
@@ -892,6 +893,14 @@ bool KrdLibrary::GetTextBeforeLast(const wstring& in_Source, const wstring& in_P
 
 // ---- path cache
 
+namespace {
+
+std::size_t PathKey(const wstring& in_Path) {
+    return std::hash<wstring>{}(in_Path);
+}
+
+}  // namespace
+
 int KrdLibrary::HashPath(const wstring& in_Path) {
     std::uint16_t wSum = 0;
     for (char16_t unit : in_Path) {
@@ -921,9 +930,10 @@ bool KrdLibrary::TestPathOnDisk(const wstring& in_Path, std::int32_t in_lKind) {
 std::vector<std::unique_ptr<KrdPathEntry>>::iterator KrdLibrary::FindPathEntry(
     const wstring& in_Path) {
     auto& bucket = m_PathCache[HashPath(in_Path)];
+    const std::size_t lKey = PathKey(in_Path);
     return std::find_if(bucket.begin(), bucket.end(),
                         [&](const std::unique_ptr<KrdPathEntry>& in_pEntry) {
-                            return in_pEntry->m_Path == in_Path;
+                            return in_pEntry->m_lKey == lKey && in_pEntry->m_Path == in_Path;
                         });
 }
 
@@ -939,6 +949,7 @@ bool KrdLibrary::PathExists(const wstring& in_Path, std::int32_t in_lKind,
     }
     auto pEntry = std::make_unique<KrdPathEntry>();
     pEntry->m_Path = in_Path;
+    pEntry->m_lKey = PathKey(in_Path);
     pEntry->m_bExists = TestPathOnDisk(in_Path, in_lKind) ? 1 : 0;
     const bool bExists = pEntry->m_bExists != 0;
     bucket.push_back(std::move(pEntry));

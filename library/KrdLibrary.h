@@ -66,6 +66,9 @@
 struct KrdPathEntry {
     wstring m_Path;
     std::uint8_t m_bExists = 0;
+    // A hash of the path, compared before the path: the paths of a library's books share a
+    // long prefix and their buckets hold many of them.
+    std::size_t m_lKey = 0;
 };
 
 class KrdBook;
