@@ -641,9 +641,9 @@ TEST(CdxPageCacheTest, AnOfferedPageTakesOnlyRoomNoPageHolds) {
 }
 
 // A reader whose cache holds a small part of a tree walks it, leaves cached and leaves passed
-// without a place in the cache, and must see every change made through another handle since,
-// in the cached leaves and in the others: keys removed, keys added between others, and pages
-// split.
+// without a place in the cache, and seeks in it, and must see every change made through
+// another handle since, in the cached leaves and in the others: keys removed, keys added
+// between others, and pages split.
 TEST_F(CdxIndexTest, AWalkThroughATreeLargerThanItsCacheSeesChangesMadeElsewhere) {
     constexpr std::uint32_t kHeader = kCdxHeaderSize;  // the tag's header, after the file's
     constexpr std::size_t kKeyLength = 4;
@@ -705,11 +705,44 @@ TEST_F(CdxIndexTest, AWalkThroughATreeLargerThanItsCacheSeesChangesMadeElsewhere
              testing::Require(writer.Insert({BigEndian(2 * 1500), 4000}));
          }},
     };
+    // Every entry sought (its leaf searched in its encoded form, checked whole the first time
+    // under a counter), then the entries after and before it stepped to from there.
+    auto seeks = [&](const char* in_pWhat) {
+        const std::vector<CdxEntry> all = writer.All().Value();
+        for (std::size_t i = 0; i < all.size(); i += 7) {
+            CdxTree::Place place;
+            const CdxEntry* pFound = reader.LowerBound(all[i], false, place).Value();
+            ASSERT_NE(pFound, nullptr) << in_pWhat << " entry " << i;
+            ASSERT_EQ(*pFound, all[i]) << in_pWhat << " entry " << i;
+            ASSERT_TRUE(reader.Resume(place).Value());
+            const CdxEntry* pNext = reader.Next(place).Value();
+            if (i + 1 < all.size()) {
+                ASSERT_NE(pNext, nullptr) << in_pWhat << " entry " << i;
+                EXPECT_EQ(*pNext, all[i + 1]) << in_pWhat << " entry " << i;
+            } else {
+                EXPECT_EQ(pNext, nullptr) << in_pWhat;
+            }
+            CdxTree::Place before;
+            const CdxEntry* pBefore = reader.Before(all[i], before).Value();
+            if (i > 0) {
+                ASSERT_NE(pBefore, nullptr) << in_pWhat << " entry " << i;
+                EXPECT_EQ(*pBefore, all[i - 1]) << in_pWhat << " entry " << i;
+                ASSERT_TRUE(reader.Resume(before).Value());
+                const CdxEntry* pBack = reader.Previous(before).Value();
+                EXPECT_EQ(pBack != nullptr, i > 1) << in_pWhat << " entry " << i;
+                if (pBack != nullptr) {
+                    EXPECT_EQ(*pBack, all[i - 2]) << in_pWhat << " entry " << i;
+                }
+            }
+        }
+    };
     for (const Case& c : cases) {
         std::vector<std::uint32_t> before = walk();
         ASSERT_EQ(before, expected()) << c.m_What;
+        seeks(c.m_What);
         c.m_Change();
         EXPECT_EQ(walk(), expected()) << c.m_What;
+        seeks(c.m_What);
     }
 }
 

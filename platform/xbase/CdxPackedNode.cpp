@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <bit>
 #include <cassert>
+#include <optional>
 
 #include "platform/ByteOrder.h"
 #include "platform/xbase/EngineStatus.h"
+#include "platform/xbase/KeyExpression.h"
 
 namespace plat::xbase {
 
@@ -48,7 +50,8 @@ inline void CopyTwoWords(char* io_pTo, const char* in_pFrom, std::size_t in_lByt
 // Copies in_lBytes bytes, which for the parts of the short keys most tags have (up to 16
 // bytes) takes a few moves in line instead of a library call, the larger part of decoding a
 // leaf otherwise. Reads and writes no byte outside the two ranges.
-inline void CopyShort(char* io_pTo, const char* in_pFrom, std::size_t in_lBytes) {
+[[gnu::always_inline]] inline void CopyShort(char* io_pTo, const char* in_pFrom,
+                                             std::size_t in_lBytes) {
     if (in_lBytes >= sizeof(std::uint64_t) && in_lBytes <= 2 * sizeof(std::uint64_t)) {
         CopyTwoWords<std::uint64_t>(io_pTo, in_pFrom, in_lBytes);
     } else if (in_lBytes >= sizeof(std::uint32_t) && in_lBytes < sizeof(std::uint64_t)) {
@@ -81,6 +84,174 @@ inline bool Ascends(const char* in_pKey, const char* in_pBefore, std::size_t in_
     }
     return in_lRecord >= in_lBefore;
 }
+
+// What a leaf's packed entry can get wrong (the checks of Decode, entry by entry).
+enum class LeafFault { kNone, kCounts, kOverlap, kOrder };
+
+Status FaultStatus(LeafFault in_Fault, std::size_t in_lIndex, const std::string& in_Where) {
+    switch (in_Fault) {
+        case LeafFault::kCounts:
+            return Corrupt(in_Where, "leaf key " + std::to_string(in_lIndex) +
+                                         " counts exceed the key length");
+        case LeafFault::kOverlap:
+            return Corrupt(in_Where, "leaf key bytes overlap the entry table");
+        default:
+            return Corrupt(in_Where, "keys " + std::to_string(in_lIndex - 1) + " and " +
+                                         std::to_string(in_lIndex) + " out of order");
+    }
+}
+
+// The key length and the node's attributes, which every page is checked for first.
+Status CheckHead(const CdxPage& in_Page, std::size_t in_lKeyLength, const std::string& in_Where) {
+    if (in_lKeyLength == 0 || in_lKeyLength > kMaxKeyLength) {
+        return Corrupt(in_Where, "key length " + std::to_string(in_lKeyLength));
+    }
+    if (std::uint16_t wAttributes = LoadLe16(&in_Page[0]);
+        wAttributes > CdxNode::kKnownAttributes) {
+        return Corrupt(in_Where, "node attributes " + std::to_string(wAttributes));
+    }
+    return {};
+}
+
+// Where a key being rebuilt first differs from another key, looked for from in_lFrom (the
+// bytes before it are the same) up to in_lEnd: in_lEnd when nowhere. The key's bytes from
+// in_lFrom are in_lStored bytes at in_pStored, then blanks (a leaf's packed entry, before it
+// is written over the key before it); io_lSign is the key's byte against the other's there,
+// as bytes unsigned. A search compares the keys of a leaf with the one sought, and each with
+// the one before it, so; nearly always the first byte decides.
+[[gnu::noinline]] std::size_t FirstDifference(const char* in_pStored, std::size_t in_lStored,
+                                              std::size_t in_lFrom, const char* in_pOther,
+                                              std::size_t in_lEnd, int& io_lSign) {
+    std::size_t p = in_lFrom;
+    const std::size_t lStoredEnd = std::min(in_lFrom + in_lStored, in_lEnd);
+    for (; p < lStoredEnd; ++p) {
+        const auto mine = static_cast<unsigned char>(in_pStored[p - in_lFrom]);
+        const auto other = static_cast<unsigned char>(in_pOther[p]);
+        if (mine != other) {
+            io_lSign = mine < other ? -1 : 1;
+            return p;
+        }
+    }
+    for (; p < in_lEnd; ++p) {
+        const auto other = static_cast<unsigned char>(in_pOther[p]);
+        if (other != static_cast<unsigned char>(kCutBlank)) {
+            io_lSign = static_cast<unsigned char>(kCutBlank) < other ? -1 : 1;
+            return p;
+        }
+    }
+    io_lSign = 0;
+    return in_lEnd;
+}
+
+// A whole key against a bound (keys alone, as CompareEntries orders keys).
+int CompareKeyBytes(const char* in_pKey, std::size_t in_lKeyLength, std::string_view in_Bound) {
+    const std::size_t lCommon = std::min(in_lKeyLength, in_Bound.size());
+    if (int c = std::memcmp(in_pKey, in_Bound.data(), lCommon); c != 0) {
+        return c;
+    }
+    return in_lKeyLength < in_Bound.size() ? -1 : (in_lKeyLength > in_Bound.size() ? 1 : 0);
+}
+
+// The layout of a leaf's packed entries, read from its page and checked against it; then
+// each entry unpacked in order, checked as it is (Decode and SearchLeaf read leaves alike).
+struct LeafWidths {
+    unsigned m_RecordBits = 0;
+    unsigned m_DupBits = 0;
+    unsigned m_Bytes = 0;
+    std::uint32_t m_lRecordMask = 0;
+    std::uint32_t m_lDupMask = 0;
+    std::uint32_t m_lTrailMask = 0;
+    std::size_t m_lInfoEnd = 0;  // where the entry table ends
+
+    Status Read(const CdxPage& in_Page, std::size_t in_lCount, const std::string& in_Where) {
+        m_RecordBits = in_Page[kCdxLeafRecordBitsAt];
+        m_DupBits = in_Page[kCdxLeafDupBitsAt];
+        const unsigned trailBits = in_Page[kCdxLeafTrailBitsAt];
+        m_Bytes = in_Page[kCdxLeafEntryBytesAt];
+        if (m_RecordBits == 0 || m_RecordBits > 32 || m_DupBits > 16 || trailBits > 16) {
+            return Corrupt(in_Where, "leaf bit widths " + std::to_string(m_RecordBits) + "/" +
+                                         std::to_string(m_DupBits) + "/" +
+                                         std::to_string(trailBits) + " out of range");
+        }
+        if (m_Bytes == 0 || m_Bytes > 8 || m_Bytes * 8 < m_RecordBits + m_DupBits + trailBits) {
+            return Corrupt(
+                in_Where, "leaf entry size " + std::to_string(m_Bytes) + " does not hold its bits");
+        }
+        m_lInfoEnd = kCdxLeafStart + in_lCount * m_Bytes;
+        if (m_lInfoEnd > kCdxPageSize) {
+            return Corrupt(in_Where, std::to_string(in_lCount) + " leaf keys overflow the page");
+        }
+        m_lRecordMask = LowBits(m_RecordBits);
+        m_lDupMask = LowBits(m_DupBits);
+        m_lTrailMask = LowBits(trailBits);
+        return {};
+    }
+
+    // What packed entry in_lIndex says: its record number, the bytes it repeats from the key
+    // before it, its blanks cut from the end and the bytes it stores, which lie at io_lKeyStart
+    // once it is moved past them (it is where the key bytes of the entries before it begin:
+    // the page's end for the first). Checked against the page and the key length, so that the
+    // stored bytes lie in the page, after the entry table.
+    struct Packed {
+        std::uint32_t m_lRecord = 0;
+        std::size_t m_lDup = 0;
+        std::size_t m_lTrail = 0;
+        std::size_t m_lStored = 0;
+    };
+    [[gnu::always_inline]] inline LeafFault Take(const CdxPage& in_Page, std::size_t in_lIndex,
+                                                 std::size_t in_lKeyLength,
+                                                 std::size_t& io_lKeyStart,
+                                                 Packed& io_Entry) const {
+        const std::uint64_t packed =
+            LoadEntry(in_Page, kCdxLeafStart + in_lIndex * m_Bytes, m_Bytes);
+        io_Entry.m_lDup = (packed >> m_RecordBits) & m_lDupMask;
+        io_Entry.m_lTrail = (packed >> (m_RecordBits + m_DupBits)) & m_lTrailMask;
+        if (io_Entry.m_lDup + io_Entry.m_lTrail > in_lKeyLength ||
+            (in_lIndex == 0 && io_Entry.m_lDup != 0)) {
+            return LeafFault::kCounts;
+        }
+        io_Entry.m_lStored = in_lKeyLength - io_Entry.m_lDup - io_Entry.m_lTrail;
+        if (io_lKeyStart < m_lInfoEnd + io_Entry.m_lStored) {
+            return LeafFault::kOverlap;
+        }
+        io_lKeyStart -= io_Entry.m_lStored;
+        io_Entry.m_lRecord = static_cast<std::uint32_t>(packed & m_lRecordMask);
+        return LeafFault::kNone;
+    }
+
+    // Entry in_lIndex (Take): its key written to io_pKey (in_pPrevious holds the key before
+    // it, for in_lIndex > 0) and its record number to io_lRecord. Reads and writes nothing
+    // outside the page and the two keys, whatever the page holds.
+    [[gnu::always_inline]] inline LeafFault Unpack(const CdxPage& in_Page, std::size_t in_lIndex,
+                                                   std::size_t in_lKeyLength,
+                                                   std::size_t& io_lKeyStart, char* io_pKey,
+                                                   const char* in_pPrevious,
+                                                   std::uint32_t& io_lRecord,
+                                                   std::uint32_t in_lPreviousRecord) const {
+        Packed entry;
+        if (LeafFault fault = Take(in_Page, in_lIndex, in_lKeyLength, io_lKeyStart, entry);
+            fault != LeafFault::kNone) {
+            return fault;
+        }
+        const std::size_t lDup = entry.m_lDup;
+        // The key repeats the first bytes of the one before it (never for the first key,
+        // checked above), then its own bytes, then the blanks cut from its end.
+        CopyShort(io_pKey, in_pPrevious, lDup);
+        CopyShort(io_pKey + lDup, reinterpret_cast<const char*>(&in_Page[io_lKeyStart]),
+                  entry.m_lStored);
+        if (entry.m_lTrail > 0) {
+            std::memset(io_pKey + lDup + entry.m_lStored, kCutBlank, entry.m_lTrail);
+        }
+        io_lRecord = entry.m_lRecord;
+        // Checked while the key is at hand; its first lDup bytes are the previous key's by
+        // construction, so the comparison starts after them.
+        if (in_lIndex > 0 && !Ascends(io_pKey + lDup, in_pPrevious + lDup, in_lKeyLength - lDup,
+                                      io_lRecord, in_lPreviousRecord)) {
+            return LeafFault::kOrder;
+        }
+        return LeafFault::kNone;
+    }
+};
 
 }  // namespace
 
@@ -233,24 +404,17 @@ std::size_t CdxPackedNode::ExtentBytes() const {
 template <typename Make>
 Status CdxPackedNode::DecodeInto(const CdxPage& in_Page, std::size_t in_lKeyLength,
                                  const std::string& in_Where, Make&& in_Make) {
-    if (in_lKeyLength == 0 || in_lKeyLength > 240) {
-        return Corrupt(in_Where, "key length " + std::to_string(in_lKeyLength));
+    if (Status head = CheckHead(in_Page, in_lKeyLength, in_Where); !head) {
+        return head;
     }
     CdxPackedNode shape;
     shape.m_lKeyLength = in_lKeyLength;
     shape.m_wAttributes = LoadLe16(&in_Page[0]);
-    if (shape.m_wAttributes > CdxNode::kKnownAttributes) {
-        return Corrupt(in_Where, "node attributes " + std::to_string(shape.m_wAttributes));
-    }
     std::size_t lCount = LoadLe16(&in_Page[2]);
     shape.m_lLeft = LoadLe32(&in_Page[4]);
     shape.m_lRight = LoadLe32(&in_Page[8]);
     // Searches bisect the entries and walks step through them in order: out of order, they
     // would land on wrong entries or go round in circles.
-    auto outOfOrder = [&](std::size_t in_lIndex) {
-        return Corrupt(in_Where, "keys " + std::to_string(in_lIndex - 1) + " and " +
-                                     std::to_string(in_lIndex) + " out of order");
-    };
     if (!shape.IsLeaf()) {
         std::size_t lEntrySize = in_lKeyLength + 8;
         if (kCdxInteriorStart + lCount * lEntrySize > kCdxPageSize) {
@@ -271,67 +435,198 @@ Status CdxPackedNode::DecodeInto(const CdxPage& in_Page, std::size_t in_lKeyLeng
             int c = std::memcmp(pKeys + i * in_lKeyLength, pKeys + (i - 1) * in_lKeyLength,
                                 in_lKeyLength);
             if (c < 0 || (c == 0 && pWords[i] < pWords[i - 1])) {
-                return outOfOrder(i);
+                return FaultStatus(LeafFault::kOrder, i, in_Where);
             }
         }
         return {};
     }
-    unsigned recordBits = in_Page[kCdxLeafRecordBitsAt];
-    unsigned dupBits = in_Page[kCdxLeafDupBitsAt];
-    unsigned trailBits = in_Page[kCdxLeafTrailBitsAt];
-    unsigned bytes = in_Page[kCdxLeafEntryBytesAt];
-    if (recordBits == 0 || recordBits > 32 || dupBits > 16 || trailBits > 16) {
-        return Corrupt(in_Where, "leaf bit widths " + std::to_string(recordBits) + "/" +
-                                     std::to_string(dupBits) + "/" + std::to_string(trailBits) +
-                                     " out of range");
-    }
-    if (bytes == 0 || bytes > 8 || bytes * 8 < recordBits + dupBits + trailBits) {
-        return Corrupt(in_Where,
-                       "leaf entry size " + std::to_string(bytes) + " does not hold its bits");
-    }
-    std::size_t lInfoEnd = kCdxLeafStart + lCount * bytes;
-    if (lInfoEnd > kCdxPageSize) {
-        return Corrupt(in_Where, std::to_string(lCount) + " leaf keys overflow the page");
+    LeafWidths widths;
+    if (Status read = widths.Read(in_Page, lCount, in_Where); !read) {
+        return read;
     }
     shape.Measure(lCount, false);
     CdxPackedNode& node = in_Make(shape);
     std::uint32_t* pWords = node.m_pWords;
     char* pKeys = node.Keys();
-    const std::uint32_t lRecordMask = LowBits(recordBits);
-    const std::uint32_t lDupMask = LowBits(dupBits);
-    const std::uint32_t lTrailMask = LowBits(trailBits);
     std::size_t lKeyStart = kCdxPageSize;
     for (std::size_t i = 0; i < lCount; ++i) {
-        const std::uint64_t packed = LoadEntry(in_Page, kCdxLeafStart + i * bytes, bytes);
-        std::size_t lDup = (packed >> recordBits) & lDupMask;
-        std::size_t lTrail = (packed >> (recordBits + dupBits)) & lTrailMask;
-        if (lDup + lTrail > in_lKeyLength || (i == 0 && lDup != 0)) {
-            return Corrupt(in_Where,
-                           "leaf key " + std::to_string(i) + " counts exceed the key length");
-        }
-        std::size_t lStored = in_lKeyLength - lDup - lTrail;
-        if (lKeyStart < lInfoEnd + lStored) {
-            return Corrupt(in_Where, "leaf key bytes overlap the entry table");
-        }
-        lKeyStart -= lStored;
-        // The key repeats the first bytes of the one before it (never for the first key,
-        // checked above), then its own bytes, then the blanks cut from its end.
+        // Each key follows the one before it in the node's own keys.
         char* pKey = pKeys + i * in_lKeyLength;
-        CopyShort(pKey, pKey - in_lKeyLength, lDup);
-        CopyShort(pKey + lDup, reinterpret_cast<const char*>(&in_Page[lKeyStart]), lStored);
-        if (lTrail > 0) {
-            std::memset(pKey + lDup + lStored, kCutBlank, lTrail);
-        }
-        const auto lRecord = static_cast<std::uint32_t>(packed & lRecordMask);
-        pWords[i] = lRecord;
-        // Checked while the key is at hand; its first lDup bytes are the previous key's by
-        // construction, so the comparison starts after them.
-        if (i > 0 && !Ascends(pKey + lDup, pKey - in_lKeyLength + lDup, in_lKeyLength - lDup,
-                              lRecord, pWords[i - 1])) {
-            return outOfOrder(i);
+        if (LeafFault fault =
+                widths.Unpack(in_Page, i, in_lKeyLength, lKeyStart, pKey, pKey - in_lKeyLength,
+                              pWords[i], i > 0 ? pWords[i - 1] : 0);
+            fault != LeafFault::kNone) {
+            return FaultStatus(fault, i, in_Where);
         }
     }
     return {};
+}
+
+Result<CdxLeafFound> CdxPackedNode::SearchLeaf(const CdxPage& in_Page, std::size_t in_lKeyLength,
+                                               const CdxLeafSearch& in_Search, CdxEntry& io_Entry,
+                                               const std::string& in_Where) {
+    assert((LoadLe16(&in_Page[0]) & CdxNode::kLeaf) != 0);
+    if (Status head = CheckHead(in_Page, in_lKeyLength, in_Where); !head) {
+        return head;
+    }
+    CdxLeafFound found;
+    found.m_lSize = NodeKeyCount(in_Page);
+    LeafWidths widths;
+    if (Status read = widths.Read(in_Page, found.m_lSize, in_Where); !read) {
+        return read;
+    }
+    const std::size_t lKeyLength = in_lKeyLength;
+    const CdxEntry& sought = *in_Search.m_pTarget;
+    const char* pSought = sought.m_Key.data();
+    const std::size_t lSoughtEnd = std::min(lKeyLength, sought.m_Key.size());
+    // Each key is rebuilt over the one before it, compared with it and with the key sought
+    // before it is written (the one before it is then still at hand).
+    char key[kMaxKeyLength];
+    std::uint32_t lRecord = 0;
+    // While no entry reached the one sought: the first bytes the last key shares with it.
+    // A key that repeats more of the last key's bytes than that lies below it too (the
+    // keys ascend, which is checked), so only the others are compared.
+    std::size_t lShared = 0;
+    bool bFound = false;
+    auto copyKey = [&](std::uint32_t in_lRecord) {
+        io_Entry.m_Key.assign(key, lKeyLength);
+        io_Entry.m_lRecord = in_lRecord;
+    };
+    std::size_t lKeyStart = kCdxPageSize;
+    LeafWidths::Packed entry;
+    for (std::size_t i = 0; i < found.m_lSize; ++i) {
+        if (LeafFault fault = widths.Take(in_Page, i, lKeyLength, lKeyStart, entry);
+            fault != LeafFault::kNone) [[unlikely]] {
+            return FaultStatus(fault, i, in_Where);
+        }
+        const char* pStored = reinterpret_cast<const char*>(&in_Page[lKeyStart]);
+        const std::size_t lDup = entry.m_lDup;
+        const std::size_t lStored = entry.m_lStored;
+        // The key's first byte after those it repeats (none when it repeats the whole key).
+        const auto next = static_cast<unsigned char>(lStored > 0 ? pStored[0] : kCutBlank);
+        if (i > 0) {
+            // Nearly always that byte alone says the key lies above the one before it.
+            const bool bAbove = lDup < lKeyLength && next > static_cast<unsigned char>(key[lDup]);
+            if (!bAbove) {
+                int sign = 0;
+                FirstDifference(pStored, lStored, lDup, key, lKeyLength, sign);
+                if (sign < 0 || (sign == 0 && entry.m_lRecord < lRecord)) {
+                    return FaultStatus(LeafFault::kOrder, i, in_Where);
+                }
+            }
+        }
+        bool bHere = false;
+        if (!bFound && lDup <= lShared) {
+            int sign = 0;
+            if (lDup < lSoughtEnd && next != static_cast<unsigned char>(pSought[lDup])) {
+                sign = next < static_cast<unsigned char>(pSought[lDup]) ? -1 : 1;
+                lShared = lDup;
+            } else {
+                lShared = FirstDifference(pStored, lStored, lDup, pSought, lSoughtEnd, sign);
+                if (sign == 0) {
+                    sign =
+                        lKeyLength < sought.m_Key.size() ? -1 : (lKeyLength > sought.m_Key.size());
+                }
+                if (sign == 0) {
+                    sign = entry.m_lRecord < sought.m_lRecord
+                               ? -1
+                               : (entry.m_lRecord > sought.m_lRecord);
+                }
+            }
+            bHere = in_Search.m_bAfter ? sign > 0 : sign >= 0;
+        }
+        if (bHere) [[unlikely]] {
+            bFound = true;
+            found.m_lIndex = i;
+            if (in_Search.m_bBefore && i > 0) {
+                copyKey(lRecord);  // the key before it, not yet written over
+            }
+        }
+        CopyShort(key + lDup, pStored, lStored);
+        if (entry.m_lTrail > 0) {
+            std::memset(key + lDup + lStored, kCutBlank, entry.m_lTrail);
+        }
+        lRecord = entry.m_lRecord;
+        if (bHere && !in_Search.m_bBefore) [[unlikely]] {
+            copyKey(lRecord);
+        }
+        if (i == 0 && !in_Search.m_Low.empty() &&
+            CompareKeyBytes(key, lKeyLength, in_Search.m_Low) < 0) {
+            found.m_bOutside = true;
+        }
+    }
+    if (!bFound) {
+        found.m_lIndex = found.m_lSize;
+        if (in_Search.m_bBefore && found.m_lSize > 0) {
+            copyKey(lRecord);  // the last key
+        }
+    }
+    if (found.m_lSize > 0 && !in_Search.m_High.empty() &&
+        CompareKeyBytes(key, lKeyLength, in_Search.m_High) > 0) {
+        found.m_bOutside = true;
+    }
+    return found;
+}
+
+std::optional<CdxLeafFound> CdxPackedNode::SearchCheckedLeaf(const CdxPage& in_Page,
+                                                             std::size_t in_lKeyLength,
+                                                             const CdxLeafSearch& in_Search,
+                                                             CdxEntry& io_Entry) {
+    assert(!in_Search.m_bBefore);
+    CdxLeafFound found;
+    found.m_lSize = NodeKeyCount(in_Page);
+    LeafWidths widths;
+    static const std::string kUnnamed;
+    if (in_lKeyLength == 0 || in_lKeyLength > kMaxKeyLength ||
+        LoadLe16(&in_Page[0]) > CdxNode::kKnownAttributes ||
+        !widths.Read(in_Page, found.m_lSize, kUnnamed)) {
+        return std::nullopt;
+    }
+    const std::size_t lKeyLength = in_lKeyLength;
+    const CdxEntry& sought = *in_Search.m_pTarget;
+    const char* pSought = sought.m_Key.data();
+    const std::size_t lSoughtEnd = std::min(lKeyLength, sought.m_Key.size());
+    // The first bytes the last key shares with the one sought, while it lies below it: a key
+    // that repeats more of the last key's bytes than that lies below it too, whatever the
+    // keys' order; one that repeats fewer (or as many) begins with the sought key's bytes as
+    // far as it repeats, and is compared from there. No key is rebuilt.
+    std::size_t lShared = 0;
+    std::size_t lKeyStart = kCdxPageSize;
+    LeafWidths::Packed entry;
+    for (std::size_t i = 0; i < found.m_lSize; ++i) {
+        if (widths.Take(in_Page, i, lKeyLength, lKeyStart, entry) != LeafFault::kNone) {
+            return std::nullopt;
+        }
+        const std::size_t lDup = entry.m_lDup;
+        if (lDup > lShared) {
+            continue;
+        }
+        const char* pStored = reinterpret_cast<const char*>(&in_Page[lKeyStart]);
+        int sign = 0;
+        lShared = FirstDifference(pStored, entry.m_lStored, lDup, pSought, lSoughtEnd, sign);
+        if (sign == 0) {
+            sign = lKeyLength < sought.m_Key.size() ? -1 : (lKeyLength > sought.m_Key.size());
+        }
+        if (sign == 0) {
+            sign = entry.m_lRecord < sought.m_lRecord ? -1 : (entry.m_lRecord > sought.m_lRecord);
+        }
+        if (in_Search.m_bAfter ? sign > 0 : sign >= 0) {
+            // Its first bytes are the sought key's, then its own, then blanks.
+            io_Entry.m_Key.assign(pSought, lDup);
+            io_Entry.m_Key.append(pStored, entry.m_lStored);
+            io_Entry.m_Key.append(entry.m_lTrail, kCutBlank);
+            io_Entry.m_lRecord = entry.m_lRecord;
+            found.m_lIndex = i;
+            if ((i == 0 && !in_Search.m_Low.empty() &&
+                 CompareKeyBytes(io_Entry.m_Key.data(), lKeyLength, in_Search.m_Low) < 0) ||
+                (!in_Search.m_High.empty() &&
+                 CompareKeyBytes(io_Entry.m_Key.data(), lKeyLength, in_Search.m_High) > 0)) {
+                found.m_bOutside = true;
+            }
+            return found;
+        }
+    }
+    return std::nullopt;  // past the last key: the whole search says where
 }
 
 Result<CdxPackedNode> CdxPackedNode::Decode(const CdxPage& in_Page, std::size_t in_lKeyLength,

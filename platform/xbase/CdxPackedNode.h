@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -50,6 +51,28 @@ struct CdxChildLink {
     std::size_t m_lBytes = 0;
     bool* m_pUsed = nullptr;
     std::uint64_t m_lStamp = 0;
+};
+
+// A search of a leaf in its encoded form (CdxPackedNode::SearchLeaf): the entry sought, the
+// bounds its parent gives the leaf's keys, and which entry the search copies out.
+struct CdxLeafSearch {
+    const CdxEntry* m_pTarget = nullptr;
+    bool m_bAfter = false;  // the first entry greater than the target, not the first not less
+    // Copy the entry before the one found (the last entry less than the target, with
+    // m_bAfter false), not the one found.
+    bool m_bBefore = false;
+    // Keys alone: the leaf's first key is not below m_Low, its last not above m_High (empty:
+    // no bound).
+    std::string_view m_Low;
+    std::string_view m_High;
+};
+
+// What it found: the index of the first entry not less than the target (greater, with
+// m_bAfter), m_lSize when there is none; and whether the keys leave the bounds.
+struct CdxLeafFound {
+    std::size_t m_lIndex = 0;
+    std::size_t m_lSize = 0;
+    bool m_bOutside = false;
 };
 
 class CdxPackedNode {
@@ -76,6 +99,24 @@ public:
     static Result<std::shared_ptr<const CdxPackedNode>> DecodeShared(const CdxPage& in_Page,
                                                                      std::size_t in_lKeyLength,
                                                                      const std::string& in_Where);
+    // Searches a leaf's page (its attributes say leaf) in its encoded form, without making a
+    // node: each key is rebuilt over the one before it on the stack, nothing is allocated. The
+    // whole page is checked as Decode checks it, with the same failures, so a search answers
+    // what a search of the decoded node answers, or the failure its decoding gives. The entry
+    // found (m_bBefore: the one before it), when there is one, is copied into io_Entry.
+    static Result<CdxLeafFound> SearchLeaf(const CdxPage& in_Page, std::size_t in_lKeyLength,
+                                           const CdxLeafSearch& in_Search, CdxEntry& io_Entry,
+                                           const std::string& in_Where);
+    // The same search (not for m_bBefore) of a leaf's page that SearchLeaf checked whole before
+    // and that has not changed since, as the tag's change counter vouches: only the entries
+    // up to the one found are read, no key is rebuilt and their order is not checked again;
+    // each entry read is still checked against the page, so that a page changed all the same
+    // is never read outside. Nothing when the page does not read as checked (widths or counts
+    // out of range) or the entry lies past the last one: SearchLeaf then answers.
+    static std::optional<CdxLeafFound> SearchCheckedLeaf(const CdxPage& in_Page,
+                                                         std::size_t in_lKeyLength,
+                                                         const CdxLeafSearch& in_Search,
+                                                         CdxEntry& io_Entry);
     // The packed form of a node whose keys all have in_lKeyLength bytes.
     static CdxPackedNode Pack(const CdxNode& in_Node, std::size_t in_lKeyLength);
     // The node in editable form.

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
+
+#include "platform/ByteOrder.h"
 
 namespace plat::xbase {
 namespace {
@@ -17,16 +20,17 @@ std::vector<CdxEntry> EntriesOf(const CdxPackedNode& in_Node) {
     return entries;
 }
 
-// Leaves whose keys share long and short beginnings, end in many blanks or none, repeat one
-// key under several records, and hold binary bytes: each key is rebuilt in the node's one
-// buffer from the bytes the key before it left there, so a wrong offset or a blank count
-// applied to the wrong key shows as a wrong key.
-TEST(CdxPackedNode, LeavesDecodeEveryKeyWhateverItShares) {
-    struct Case {
-        const char* m_What;
-        std::size_t m_lKeyLength;
-        std::vector<CdxEntry> m_Entries;
-    } cases[] = {
+// Leaves of keys of 1 to 240 bytes that share long and short beginnings with the key before
+// them, end in many blanks or none, repeat one key under several records, and hold binary
+// bytes; and an empty one.
+struct LeafShape {
+    const char* m_What;
+    std::size_t m_lKeyLength;
+    std::vector<CdxEntry> m_Entries;
+};
+
+std::vector<LeafShape> LeafShapes() {
+    return {
         {"keys of very different lengths before their blanks",
          10,
          {{std::string(10, ' '), 4},
@@ -38,13 +42,25 @@ TEST(CdxPackedNode, LeavesDecodeEveryKeyWhateverItShares) {
         {"one key under several records, then a longer one",
          6,
          {{"SAME  ", 1}, {"SAME  ", 5}, {"SAME  ", 70000}, {"SAMEST", 2}, {"SAMEST", 3}}},
-        {"binary keys with zeros and inner blanks",
+        {"binary keys with zeros, inner blanks and high bytes",
          4,
          {{std::string("\0\0\0\0", 4), 1},
           {std::string("\0\0\0\x01", 4), 2},
           {std::string("\0 \0 ", 4), 3},
+          {std::string("\x7f   ", 4), 3},
+          {std::string("\x80\0\0\0", 4), 3},
           {std::string("\xff\xff\xff\xff", 4), 0xFFFFFFFFu}}},
-        {"a single byte key", 1, {{"a", 1}, {"b", 1}, {"b", 2}}},
+        {"big-endian numbers, as an id tag holds them", 4,
+         [] {
+             std::vector<CdxEntry> entries;
+             for (std::uint32_t n = 100; n < 200; ++n) {  // across a byte boundary
+                 std::string key(4, '\0');
+                 StoreBe32(reinterpret_cast<std::uint8_t*>(key.data()), n * 2);
+                 entries.push_back({key, n});
+             }
+             return entries;
+         }()},
+        {"a single byte key", 1, {{"a", 1}, {"b", 1}, {"b", 2}, {"d", 7}}},
         {"the longest key", 240, {{std::string(240, 'k'), 1}, {std::string(239, 'k') + "l", 2}}},
         // Keys are rebuilt eight bytes at a time: shared beginnings, own bytes and blanks
         // that start and end inside a word and across words.
@@ -67,8 +83,14 @@ TEST(CdxPackedNode, LeavesDecodeEveryKeyWhateverItShares) {
              }
              return entries;
          }()},
+        {"an empty leaf", 8, {}},
     };
-    for (const Case& c : cases) {
+}
+
+// Each key is rebuilt in the node's one buffer from the bytes the key before it left there,
+// so a wrong offset or a blank count applied to the wrong key shows as a wrong key.
+TEST(CdxPackedNode, LeavesDecodeEveryKeyWhateverItShares) {
+    for (const LeafShape& c : LeafShapes()) {
         SCOPED_TRACE(c.m_What);
         ASSERT_TRUE(std::is_sorted(c.m_Entries.begin(), c.m_Entries.end()));
         CdxNode node;
@@ -179,6 +201,195 @@ TEST(CdxPackedNode, EntriesOutOfOrderAreRefused) {
     CdxPage page{};
     EXPECT_EQ(CdxPackedNode::Decode(page, 0, "test").Code(), ErrorCode::Corrupt) << "no key";
     EXPECT_EQ(CdxPackedNode::Decode(page, 241, "test").Code(), ErrorCode::Corrupt) << "key";
+}
+
+CdxPage EncodedLeaf(const LeafShape& in_Shape) {
+    CdxNode node;
+    node.m_wAttributes = CdxNode::kLeaf;
+    node.m_Entries = in_Shape.m_Entries;
+    CdxPage page{};
+    EXPECT_TRUE(EncodeNode(node, in_Shape.m_lKeyLength, page)) << in_Shape.m_What;
+    return page;
+}
+
+// The entries sought in a leaf: each entry, with the record number before and after it, the
+// key alone (record 0 and the highest), keys between and around them, and beginnings of keys
+// (shorter than the key length, as a seek of part of a key asks).
+std::vector<CdxEntry> Targets(const LeafShape& in_Shape) {
+    std::vector<CdxEntry> targets = {{std::string(in_Shape.m_lKeyLength, '\0'), 0},
+                                     {std::string(in_Shape.m_lKeyLength, '\xff'), 0xFFFFFFFFu},
+                                     {"", 0},
+                                     {"N", 0},
+                                     {"SAME", 0}};
+    for (const CdxEntry& entry : in_Shape.m_Entries) {
+        targets.push_back(entry);
+        targets.push_back({entry.m_Key, entry.m_lRecord + 1});
+        targets.push_back({entry.m_Key, entry.m_lRecord - 1});
+        targets.push_back({entry.m_Key, 0});
+        std::string above = entry.m_Key;
+        above.back() = static_cast<char>(above.back() + 1);
+        targets.push_back({above, 0});
+        targets.push_back({entry.m_Key.substr(0, entry.m_Key.size() / 2), 0});
+        targets.push_back({entry.m_Key.substr(0, entry.m_Key.size() - 1), 0xFFFFFFFFu});
+    }
+    return targets;
+}
+
+// What a search of the decoded node answers: the index of the first entry not less than the
+// target (greater, in_bAfter).
+std::size_t DecodedLowerBound(const std::vector<CdxEntry>& in_Entries, const CdxEntry& in_Target,
+                              bool in_bAfter) {
+    auto at = in_bAfter ? std::upper_bound(in_Entries.begin(), in_Entries.end(), in_Target)
+                        : std::lower_bound(in_Entries.begin(), in_Entries.end(), in_Target);
+    return static_cast<std::size_t>(at - in_Entries.begin());
+}
+
+// A leaf searched in its encoded form answers what a search of its decoded node answers: the
+// position, the entry there or the one before it, whether its keys keep to the bounds of
+// their parent; and searched again once checked (SearchCheckedLeaf), the same again.
+TEST(CdxPackedNode, AnEncodedLeafSearchAnswersWhatTheDecodedNodeAnswers) {
+    for (const LeafShape& shape : LeafShapes()) {
+        SCOPED_TRACE(shape.m_What);
+        ASSERT_TRUE(std::is_sorted(shape.m_Entries.begin(), shape.m_Entries.end()));
+        const CdxPage page = EncodedLeaf(shape);
+        const std::vector<CdxEntry> decoded =
+            EntriesOf(CdxPackedNode::Decode(page, shape.m_lKeyLength, "test").Value());
+        ASSERT_EQ(decoded, shape.m_Entries);
+        for (const CdxEntry& target : Targets(shape)) {
+            for (bool bAfter : {false, true}) {
+                for (bool bBefore : {false, true}) {
+                    SCOPED_TRACE(::testing::Message()
+                                 << "target " << ::testing::PrintToString(target.m_Key) << "/"
+                                 << target.m_lRecord << " after " << bAfter << " before "
+                                 << bBefore);
+                    CdxLeafSearch search;
+                    search.m_pTarget = &target;
+                    search.m_bAfter = bAfter;
+                    search.m_bBefore = bBefore;
+                    const std::size_t lExpected = DecodedLowerBound(decoded, target, bAfter);
+                    CdxEntry answer{"stale", 99};
+                    CdxLeafFound found =
+                        CdxPackedNode::SearchLeaf(page, shape.m_lKeyLength, search, answer, "test")
+                            .Value();
+                    EXPECT_EQ(found.m_lIndex, lExpected);
+                    EXPECT_EQ(found.m_lSize, decoded.size());
+                    EXPECT_FALSE(found.m_bOutside);
+                    const std::size_t lCopied = bBefore ? lExpected - 1 : lExpected;
+                    if ((bBefore && lExpected > 0) || (!bBefore && lExpected < decoded.size())) {
+                        EXPECT_EQ(answer, decoded[lCopied]);
+                    } else {
+                        EXPECT_EQ(answer, (CdxEntry{"stale", 99})) << "nothing to copy";
+                    }
+                    if (bBefore) {
+                        continue;
+                    }
+                    CdxEntry checkedAnswer;
+                    std::optional<CdxLeafFound> checked = CdxPackedNode::SearchCheckedLeaf(
+                        page, shape.m_lKeyLength, search, checkedAnswer);
+                    ASSERT_EQ(checked.has_value(), lExpected < decoded.size());
+                    if (checked) {
+                        EXPECT_EQ(checked->m_lIndex, lExpected);
+                        EXPECT_EQ(checkedAnswer, decoded[lExpected]);
+                        EXPECT_FALSE(checked->m_bOutside);
+                    }
+                }
+            }
+        }
+        if (decoded.empty()) {
+            continue;
+        }
+        // Bounds a parent gives: the first key not below the entry before the leaf's, the last
+        // not above the leaf's own entry (keys alone).
+        struct Bounds {
+            const char* m_What;
+            std::string m_Low;
+            std::string m_High;
+            bool m_bOutside;
+        };
+        const std::string& first = decoded.front().m_Key;
+        const std::string& last = decoded.back().m_Key;
+        const Bounds bounds[] = {
+            {"the leaf's own first and last keys", first, last, false},
+            {"no lower bound", "", last, false},
+            {"a first key below the lower bound", last, "", first < last},
+            {"a last key above the upper bound", "", first, first < last},
+            {"a key longer than the first", first + "\x01", "", true},
+        };
+        for (const Bounds& b : bounds) {
+            CdxLeafSearch search;
+            search.m_pTarget = &decoded.back();
+            search.m_Low = b.m_Low;
+            search.m_High = b.m_High;
+            CdxEntry answer;
+            EXPECT_EQ(CdxPackedNode::SearchLeaf(page, shape.m_lKeyLength, search, answer, "test")
+                          .Value()
+                          .m_bOutside,
+                      b.m_bOutside)
+                << b.m_What;
+        }
+    }
+}
+
+// A damaged leaf fails its encoded search exactly when its decoding fails, with the same
+// damage reported, and otherwise answers as its decoded node does; searched as checked, it
+// answers something or nothing, and never reads outside its page (checked under the address
+// sanitizer).
+TEST(CdxPackedNode, AnEncodedLeafSearchFailsWhereDecodingFails) {
+    for (const LeafShape& shape : LeafShapes()) {
+        SCOPED_TRACE(shape.m_What);
+        const CdxPage good = EncodedLeaf(shape);
+        const std::vector<CdxEntry> targets = Targets(shape);
+        std::size_t lFailed = 0;
+        for (std::size_t lAt = 0; lAt < kCdxPageSize; ++lAt) {
+            for (int flip : {0x01, 0x10, 0x80}) {
+                CdxPage page = good;
+                page[lAt] = static_cast<std::uint8_t>(page[lAt] ^ flip);
+                if ((page[0] & CdxNode::kLeaf) == 0) {
+                    continue;  // no longer a leaf: never searched encoded
+                }
+                Result<CdxPackedNode> decoded =
+                    CdxPackedNode::Decode(page, shape.m_lKeyLength, "p");
+                for (std::size_t t = 0; t < targets.size(); t += 5) {
+                    CdxLeafSearch search;
+                    search.m_pTarget = &targets[t];
+                    CdxEntry answer;
+                    Result<CdxLeafFound> found =
+                        CdxPackedNode::SearchLeaf(page, shape.m_lKeyLength, search, answer, "p");
+                    ASSERT_EQ(found.IsOk(), decoded.IsOk()) << "byte " << lAt << " xor " << flip;
+                    CdxEntry checkedAnswer;
+                    static_cast<void>(CdxPackedNode::SearchCheckedLeaf(
+                        page, shape.m_lKeyLength, search, checkedAnswer));  // any answer
+                    if (!found) {
+                        ++lFailed;
+                        EXPECT_EQ(found.Code(), ErrorCode::Corrupt);
+                        EXPECT_EQ(found.Message(), decoded.Message());
+                        continue;
+                    }
+                    std::vector<CdxEntry> entries = EntriesOf(*decoded);
+                    EXPECT_EQ(found->m_lIndex, DecodedLowerBound(entries, targets[t], false))
+                        << "byte " << lAt << " xor " << flip;
+                }
+            }
+        }
+        if (!shape.m_Entries.empty()) {
+            EXPECT_GT(lFailed, 0u) << "no damage met";
+        }
+    }
+    // Keys out of order where their bytes differ first, later in the key, or in the record
+    // numbers of one key.
+    for (std::vector<CdxEntry> entries : std::vector<std::vector<CdxEntry>>{
+             {{"KEY1", 1}, {"KEY3", 2}, {"KEY2", 3}, {"KEY4", 4}},
+             {{"KEY1", 7}, {"KEY1", 3}},
+             {{"A   ", 1}, {"B   ", 1}, {"C   ", 1}, {"D   ", 1}, {"E   ", 1}, {"BB  ", 1}}}) {
+        CdxPage page = EncodedLeaf({"out of order", 4, entries});
+        const CdxEntry first = entries.front();
+        CdxLeafSearch search;
+        search.m_pTarget = &first;  // found at once: the keys after it are checked all the same
+        CdxEntry answer;
+        Result<CdxLeafFound> found = CdxPackedNode::SearchLeaf(page, 4, search, answer, "p");
+        EXPECT_EQ(found.Code(), ErrorCode::Corrupt);
+        EXPECT_NE(found.Message().find("out of order"), std::string::npos) << found.Message();
+    }
 }
 
 }  // namespace

@@ -63,7 +63,16 @@ void CdxPageCache::Clear() {
     m_lBytes = 0;
     m_lRoot.reset();
     m_Counts.clear();
+    m_CheckedLeaves = {};
     m_bStamped = false;
+}
+
+void CdxPageCache::SetCheckedLeaf(std::uint32_t in_lPage) {
+    const std::size_t lNumber = in_lPage / kCdxPageSize;
+    if (lNumber / kBitsPerWord >= m_CheckedLeaves.size()) {
+        m_CheckedLeaves.resize(lNumber / kBitsPerWord + 1);
+    }
+    m_CheckedLeaves[lNumber / kBitsPerWord] |= std::uint64_t{1} << (lNumber % kBitsPerWord);
 }
 
 std::optional<std::uint64_t> CdxPageCache::FindCount(std::uint32_t in_lPage) const {
@@ -217,6 +226,10 @@ bool CdxPageCache::Offer(std::uint32_t in_lPage, std::shared_ptr<const CdxPacked
 }
 
 void CdxPageCache::Forget(std::uint32_t in_lPage) {
+    if (const std::size_t lNumber = in_lPage / kCdxPageSize;
+        lNumber / kBitsPerWord < m_CheckedLeaves.size()) {
+        m_CheckedLeaves[lNumber / kBitsPerWord] &= ~(std::uint64_t{1} << (lNumber % kBitsPerWord));
+    }
     if (Held* pHeld = Lookup(in_lPage)) {
         Drop(pHeld->m_At);
     }

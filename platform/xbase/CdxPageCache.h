@@ -8,19 +8,31 @@
 // when that change ends.
 //
 // The cache holds decoded pages up to a memory budget, the pages unused longest going first (a page
-// used since it was placed gets a second chance), and the tag's root offset. A page offered (Offer:
-// a leaf a walk passes) takes only room no page holds: a walk through more pages than the budget
-// holds would otherwise push out every page before it came back to it. The caches of one index
-// file's tags share one budget (Share): the tags a program uses take the room the others leave, and
-// the page unused longest of all of them goes first. Pages are kept in compact form
-// (CdxPackedNode.h), about their key bytes plus eight bytes an entry. A page that is not cached is
-// read from the file's mapping (SharedMapping.h) and decoded again, a microsecond or more for a
-// leaf: the budget keeps that cost off the pages a program comes back to, and no more. The default
-// holds every page of a tag over about a million short keys (a tree of 4-byte keys over a million
-// records decodes to about 10 MiB), and the upper levels and the recently used leaves of a larger
-// one. Holding the decoded tree of every tag would take two to three times the memory of the index
-// file, whose pages the mapping serves already. Nodes are shared, immutable once cached: a writer
+// used since it was placed gets a second chance), and the tag's root offset. Searches place the
+// interior pages they go through; they do not decode the leaves they end in: a leaf the cache does
+// not hold is read from the file's mapping (SharedMapping.h) and searched in its encoded form
+// (CdxPackedNode::SearchLeaf), which allocates nothing. A leaf read otherwise (a walk stepping
+// from leaf to leaf, the step from an entry a search found, a count) is offered (Offer): it takes
+// only room no page holds, as a walk through more leaves than the budget holds would otherwise
+// push out every page before it came back to it, the interior pages searches come back to with
+// them. A page this handle writes is placed, leaf or not (the next change of the tree starts
+// from it). The caches of one index file's tags share one budget (Share): the tags a program uses
+// take the room the others leave, and the page unused longest of all of them goes first. Pages
+// are kept in compact form (CdxPackedNode.h), about their key bytes plus eight bytes an entry.
+// The default budget holds the interior pages of the tags of a table of about a million rows
+// (about 0.7 MB for a tag of 4-byte keys; an interior page not held is read and decoded again,
+// a microsecond or so, once per search that goes through it), and a few leaves besides. Holding
+// the decoded leaves too would take two to three times the memory of the index file, whose pages
+// the mapping serves already; decoded once more for every search that reaches them they would
+// cost more than their encoded search does. Nodes are shared, immutable once cached: a writer
 // edits an unpacked copy.
+//
+// The cache also marks the leaves a search has checked whole in their encoded form (every count
+// and width against the page, the keys' order, the range their parent gives them) under its
+// counter: a later search of such a leaf reads only its entries up to the one it looks for
+// (CdxPackedNode::SearchCheckedLeaf), since the page is the one checked while the counter stays.
+// A page this handle writes or frees (Put, Forget) is checked again; a new counter drops every
+// mark. The marks take a bit a page of the file and are not charged to the budget.
 //
 // It also keeps the number of entries under each page that a count has walked, so that
 // positioning by fraction (count, rank, entry at a rank) walks the leaves once per change of the
@@ -52,7 +64,7 @@ namespace plat::xbase {
 
 class CdxPageCache {
 public:
-    static constexpr std::size_t kDefaultBudget = std::size_t{12} << 20;  // bytes
+    static constexpr std::size_t kDefaultBudget = std::size_t{1} << 20;  // bytes (see above)
 
     // The room several caches share, and the order of use of their pages.
     class Budget {
@@ -108,6 +120,15 @@ public:
     // for it. True when it was placed.
     bool Offer(std::uint32_t in_lPage, std::shared_ptr<const CdxPackedNode> in_pNode);
     void Forget(std::uint32_t in_lPage);
+
+    // Leaf pages a search checked whole in their encoded form under the cache's counter (see
+    // above).
+    bool IsCheckedLeaf(std::uint32_t in_lPage) const {
+        const std::size_t lNumber = in_lPage / kCdxPageSize;
+        return lNumber / kBitsPerWord < m_CheckedLeaves.size() &&
+               (m_CheckedLeaves[lNumber / kBitsPerWord] >> (lNumber % kBitsPerWord) & 1) != 0;
+    }
+    void SetCheckedLeaf(std::uint32_t in_lPage);
 
     // The entries under a page, when a count since the last change recorded them.
     std::optional<std::uint64_t> FindCount(std::uint32_t in_lPage) const;
@@ -202,6 +223,11 @@ private:
     std::vector<Held> m_Held;
     std::vector<std::uint32_t> m_FreeHeld;
     std::unordered_map<std::uint32_t, std::uint64_t> m_Counts;
+    // One bit a page of the file, by its number (offset / 512): a bit for each page up to the
+    // highest checked, a few kilobytes for a file of tens of megabytes (not charged to the
+    // budget).
+    static constexpr std::size_t kBitsPerWord = 64;
+    std::vector<std::uint64_t> m_CheckedLeaves;
 };
 
 }  // namespace plat::xbase

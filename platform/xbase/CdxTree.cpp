@@ -83,47 +83,150 @@ CdxNode& CdxTree::Step::Edit() {
     return *m_pEdited;
 }
 
+namespace {
+
+// The page's name goes into a failure's text only: it is made when the reading fails.
+const std::string kUnnamed;
+
+bool IsLeafPage(const CdxPage& in_Page) {
+    return (LoadLe16(in_Page.data()) & CdxNode::kLeaf) != 0;
+}
+
+}  // namespace
+
+Result<CdxTree::NodePtr> CdxTree::DecodePage(const CdxPage& in_Page, std::uint32_t in_lPage) const {
+    Result<NodePtr> pNode = CdxPackedNode::DecodeShared(in_Page, m_lKeyLength, kUnnamed);
+    if (!pNode) {
+        return CdxPackedNode::DecodeShared(in_Page, m_lKeyLength, m_File.Where(in_lPage));
+    }
+    return pNode;
+}
+
 Result<CdxTree::NodePtr> CdxTree::ReadNode(std::uint32_t in_lPage) const {
     CdxPage page{};
     if (Status read = m_File.ReadPage(in_lPage, page); !read) {
         return read;
     }
-    // The page's name goes into a failure's text only: it is made when the decoding fails.
-    static const std::string kUnnamed;
-    Result<NodePtr> pNode = CdxPackedNode::DecodeShared(page, m_lKeyLength, kUnnamed);
-    if (!pNode) {
-        return CdxPackedNode::DecodeShared(page, m_lKeyLength, m_File.Where(in_lPage));
-    }
-    return pNode;
+    return DecodePage(page, in_lPage);
 }
 
-Result<CdxTree::NodePtr> CdxTree::NodeAt(std::uint32_t in_lPage, bool in_bPassing) const {
+void CdxTree::CacheRead(std::uint32_t in_lPage, const NodePtr& in_pNode) const {
+    if (m_pCache == nullptr) {
+        return;
+    }
+    if (in_pNode->IsLeaf()) {
+        m_pCache->Offer(in_lPage, in_pNode);
+    } else {
+        m_pCache->Put(in_lPage, in_pNode);
+    }
+}
+
+Result<CdxTree::NodePtr> CdxTree::NodeAt(std::uint32_t in_lPage) const {
     if (m_pCache != nullptr) {
         if (NodePtr pCached = m_pCache->Find(in_lPage)) {
             return pCached;
         }
     }
     Result<NodePtr> pNode = ReadNode(in_lPage);
-    if (!pNode) {
-        return pNode.GetStatus();
-    }
-    if (m_pCache != nullptr) {
-        if (in_bPassing && (*pNode)->IsLeaf()) {
-            m_pCache->Offer(in_lPage, *pNode);
-        } else {
-            m_pCache->Put(in_lPage, *pNode);
-        }
+    if (pNode) {
+        CacheRead(in_lPage, *pNode);
     }
     return pNode;
 }
 
-Result<CdxTree::NodePtr> CdxTree::ChildAt(const Step& in_Parent, std::uint32_t in_lPage) const {
+Result<CdxTree::NodePtr> CdxTree::ReachNode(const Step* in_pParent, std::uint32_t in_lPage,
+                                            CdxPage* io_pLeaf) const {
     if (m_pCache != nullptr) {
-        if (NodePtr pCached = m_pCache->FindChild(in_Parent.Node(), in_Parent.m_lIndex, in_lPage)) {
+        NodePtr pCached =
+            in_pParent == nullptr
+                ? m_pCache->Find(in_lPage)
+                : m_pCache->FindChild(in_pParent->Node(), in_pParent->m_lIndex, in_lPage);
+        if (pCached != nullptr) {
             return pCached;
         }
     }
-    return NodeAt(in_lPage);
+    if (io_pLeaf == nullptr) {
+        return NodeAt(in_lPage);
+    }
+    if (Status read = m_File.ReadPage(in_lPage, *io_pLeaf); !read) {
+        return read;
+    }
+    if (IsLeafPage(*io_pLeaf)) {
+        return NodePtr();
+    }
+    Result<NodePtr> pNode = DecodePage(*io_pLeaf, in_lPage);
+    if (pNode) {
+        CacheRead(in_lPage, *pNode);
+    }
+    return pNode;
+}
+
+Result<CdxTree::Step> CdxTree::SearchEncodedLeaf(const Path& in_Path, std::uint32_t in_lPage,
+                                                 const CdxPage& in_Page, const CdxEntry& in_Target,
+                                                 bool in_bAfter,
+                                                 const LeafAnswer& in_Answer) const {
+    CdxLeafSearch search;
+    search.m_pTarget = &in_Target;
+    search.m_bAfter = in_bAfter;
+    search.m_bBefore = in_Answer.m_bBefore;
+    if (!in_Path.empty()) {
+        // The range the parent's entries give the leaf's keys (CheckUnder).
+        const Step& parent = in_Path.back();
+        search.m_High = parent.Node().Key(parent.m_lIndex);
+        if (parent.m_lIndex > 0) {
+            search.m_Low = parent.Node().Key(parent.m_lIndex - 1);
+        }
+    }
+    auto step = [&](const CdxLeafFound& in_Found) -> Result<Step> {
+        if (in_Path.empty() && (LoadLe16(in_Page.data()) & CdxNode::kRoot) == 0) {
+            return NotMarkedRoot(in_lPage);
+        }
+        if (in_Found.m_bOutside) {
+            return OutsideParent(in_lPage);
+        }
+        Step leaf;
+        leaf.m_lPage = in_lPage;
+        leaf.m_lIndex = in_Found.m_lIndex;
+        leaf.m_lEncodedSize = in_Found.m_lSize;
+        return leaf;
+    };
+    // A leaf checked whole under this counter is searched without the checks again.
+    const bool bChecked = m_pCache != nullptr && m_pCache->IsCheckedLeaf(in_lPage);
+    if (bChecked && !in_Answer.m_bBefore) {
+        if (std::optional<CdxLeafFound> found = CdxPackedNode::SearchCheckedLeaf(
+                in_Page, m_lKeyLength, search, *in_Answer.m_pEntry)) {
+            return step(*found);
+        }
+    }
+    Result<CdxLeafFound> found =
+        CdxPackedNode::SearchLeaf(in_Page, m_lKeyLength, search, *in_Answer.m_pEntry, kUnnamed);
+    if (!found) {
+        found = CdxPackedNode::SearchLeaf(in_Page, m_lKeyLength, search, *in_Answer.m_pEntry,
+                                          m_File.Where(in_lPage));
+        if (!found) {
+            return found.GetStatus();
+        }
+    }
+    Result<Step> leaf = step(*found);
+    if (leaf && m_pCache != nullptr && !bChecked) {
+        m_pCache->SetCheckedLeaf(in_lPage);
+    }
+    return leaf;
+}
+
+Result<bool> CdxTree::DecodePlaceLeaf(Place& io_Place) const {
+    Step& leaf = io_Place.m_Path.back();
+    Result<NodePtr> pNode = NodeAt(leaf.m_lPage);
+    if (!pNode) {
+        return pNode.GetStatus();
+    }
+    const CdxPackedNode& node = **pNode;
+    if (!node.IsLeaf() || node.Size() != leaf.m_lEncodedSize || leaf.m_lIndex >= node.Size() ||
+        !node.Holds(leaf.m_lIndex, io_Place.m_Entry)) {
+        return false;
+    }
+    leaf.m_pNode = std::move(*pNode);
+    return true;
 }
 
 Status CdxTree::WriteNode(std::uint32_t in_lPage, const CdxNode& in_Node) {
@@ -380,6 +483,10 @@ Status CdxTree::CheckDepth(std::size_t in_lDepth, std::uint32_t in_lPage) const 
     return {};
 }
 
+Status CdxTree::OutsideParent(std::uint32_t in_lPage) const {
+    return Corrupt(m_File.Where(in_lPage), "keys outside the range its parent gives it");
+}
+
 Status CdxTree::CheckUnder(const Path& in_Path, const Step& in_Child) const {
     if (in_Path.empty() && !in_Child.Node().IsRoot()) {
         return NotMarkedRoot(in_Child.m_lPage);
@@ -395,8 +502,7 @@ Status CdxTree::CheckUnder(const Path& in_Path, const Step& in_Child) const {
     const CdxPackedNode& entries = in_Child.Node();
     if (CompareKeys(entries.Key(entries.Size() - 1), covers.Key(parent.m_lIndex)) > 0 ||
         (parent.m_lIndex > 0 && CompareKeys(entries.Key(0), covers.Key(parent.m_lIndex - 1)) < 0)) {
-        return Corrupt(m_File.Where(in_Child.m_lPage),
-                       "keys outside the range its parent gives it");
+        return OutsideParent(in_Child.m_lPage);
     }
     return {};
 }
@@ -410,7 +516,7 @@ Status CdxTree::DescendFrom(Path& io_Path, std::uint32_t in_lPage, bool in_bLast
         }
         Step step;
         step.m_lPage = lPage;
-        Result<NodePtr> pNode = NodeAt(lPage, in_bPassing);
+        Result<NodePtr> pNode = NodeAt(lPage);
         if (!pNode) {
             return pNode.GetStatus();
         }
@@ -464,7 +570,8 @@ Result<CdxTree::Path> CdxTree::Descend(const CdxEntry& in_Target, bool in_bAfter
     return path;
 }
 
-Status CdxTree::DescendInto(Path& io_Path, const CdxEntry& in_Target, bool in_bAfter) const {
+Status CdxTree::DescendInto(Path& io_Path, const CdxEntry& in_Target, bool in_bAfter,
+                            const LeafAnswer* in_pAnswer) const {
     io_Path.clear();
     Result<std::uint32_t> lRoot = Root();
     if (!lRoot) {
@@ -478,15 +585,26 @@ Status CdxTree::DescendInto(Path& io_Path, const CdxEntry& in_Target, bool in_bA
         int c = CompareInLine(in_Node, in_lIndex, in_Target);
         return in_bAfter ? c <= 0 : c < 0;
     };
+    CdxPage leafPage;  // a leaf read to be searched encoded
     while (true) {
         if (Status deep = CheckDepth(path.size(), lPage); !deep) {
             return deep;
         }
         Step step;
         step.m_lPage = lPage;
-        Result<NodePtr> pNode = path.empty() ? NodeAt(lPage) : ChildAt(path.back(), lPage);
+        Result<NodePtr> pNode = ReachNode(path.empty() ? nullptr : &path.back(), lPage,
+                                          in_pAnswer != nullptr ? &leafPage : nullptr);
         if (!pNode) {
             return pNode.GetStatus();
+        }
+        if (*pNode == nullptr) {
+            Result<Step> leaf =
+                SearchEncodedLeaf(path, lPage, leafPage, in_Target, in_bAfter, *in_pAnswer);
+            if (!leaf) {
+                return leaf.GetStatus();
+            }
+            path.push_back(std::move(*leaf));
+            return {};
         }
         step.m_pNode = std::move(*pNode);
         if (Status under = CheckUnder(path, step); !under) {
@@ -523,7 +641,7 @@ Status CdxTree::DescendInto(Path& io_Path, const CdxEntry& in_Target, bool in_bA
 Result<bool> CdxTree::Settle(Path& io_Path) const {
     while (!io_Path.empty()) {
         const Step& leaf = io_Path.back();
-        if (leaf.Node().IsLeaf() && leaf.m_lIndex < leaf.Node().Size()) {
+        if (leaf.IsLeaf() && leaf.m_lIndex < leaf.Size()) {
             return true;
         }
         // Climb to the nearest level with a further child and go down its left edge.
@@ -549,7 +667,7 @@ Result<bool> CdxTree::Settle(Path& io_Path) const {
 }
 
 Result<bool> CdxTree::StepBack(Path& io_Path) const {
-    if (io_Path.empty() || !io_Path.back().Node().IsLeaf()) {
+    if (io_Path.empty() || !io_Path.back().IsLeaf()) {
         return false;
     }
     if (io_Path.back().m_lIndex > 0) {
@@ -578,7 +696,7 @@ const CdxTree::Step* CdxTree::Current(const Path& in_Path) {
         return nullptr;
     }
     const Step& leaf = in_Path.back();
-    if (!leaf.Node().IsLeaf() || leaf.m_lIndex >= leaf.Node().Size()) {
+    if (!leaf.IsLeaf() || leaf.m_lIndex >= leaf.Size()) {
         return nullptr;
     }
     return &leaf;
@@ -598,7 +716,10 @@ const CdxEntry* CdxTree::Keep(Path& io_Path, bool in_bOnEntry, Place& io_Place) 
         return nullptr;
     }
     // The key is copied into the place's own storage: no allocation once it has held a key.
-    pLeaf->Node().CopyEntry(pLeaf->m_lIndex, io_Place.m_Entry);
+    // (A leaf searched encoded copied it there already.)
+    if (!pLeaf->IsEncodedLeaf()) {
+        pLeaf->Node().CopyEntry(pLeaf->m_lIndex, io_Place.m_Entry);
+    }
     io_Place.m_bEntryStale = false;
     if (&io_Path != &io_Place.m_Path) {
         io_Place.m_Path = std::move(io_Path);
@@ -641,7 +762,10 @@ Result<const CdxEntry*> CdxTree::SearchInto(const CdxEntry& in_Target, bool in_b
     // The place's way down is searched in its own storage, kept from search to search (the
     // target does not live in the place's nodes: callers hold their own copy or node).
     io_Place.m_bSet = false;
-    Status descended = DescendInto(io_Place.m_Path, in_Target, in_bAfter);
+    // Its leaf is searched in encoded form unless the cache holds it: the entry found (or the
+    // one before it, for StepBack) goes straight to the place.
+    const LeafAnswer answer{&io_Place.m_Entry, in_pMove == &CdxTree::StepBack};
+    Status descended = DescendInto(io_Place.m_Path, in_Target, in_bAfter, &answer);
     if (!descended) {
         io_Place.Reset();
         return descended;
@@ -672,6 +796,20 @@ Result<bool> CdxTree::Resume(const Place& in_Place) const {
 }
 
 Result<const CdxEntry*> CdxTree::StepFrom(Place& io_Place, bool in_bForward) const {
+    if (io_Place.m_Path.back().IsEncodedLeaf()) {
+        // The step needs the leaf's neighbouring entries: the leaf is decoded now, once for
+        // the walk that goes on from the entry a search found.
+        Result<bool> bHolds = DecodePlaceLeaf(io_Place);
+        if (!bHolds) {
+            io_Place.Reset();
+            return bHolds.GetStatus();
+        }
+        if (!*bHolds) {
+            const CdxEntry from = io_Place.m_Entry;
+            return in_bForward ? SearchInto(from, true, &CdxTree::Settle, io_Place)
+                               : SearchInto(from, false, &CdxTree::StepBack, io_Place);
+        }
+    }
     Result<bool> bOn = true;
     if (in_bForward) {
         ++io_Place.m_Path.back().m_lIndex;
@@ -691,7 +829,7 @@ Result<const CdxEntry*> CdxTree::Next(Place& io_Place) const {
     // Within the leaf the step reads no page: it answers an entry of the tree the place was
     // found in, whose counter Resume found unchanged (a change begun since ends later).
     const Step& leaf = io_Place.m_Path.back();
-    if (m_bChanging || leaf.m_lIndex + 1 < leaf.Node().Size()) {
+    if (m_bChanging || (!leaf.IsEncodedLeaf() && leaf.m_lIndex + 1 < leaf.Node().Size())) {
         return StepFrom(io_Place, true);
     }
     return StepAcrossLeaves(io_Place, true);
@@ -702,14 +840,14 @@ Result<const CdxEntry*> CdxTree::Previous(Place& io_Place) const {
     // Within the leaf the step reads no page: it answers an entry of the tree the place was
     // found in, whose counter Resume found unchanged (a change begun since ends later).
     const Step& leaf = io_Place.m_Path.back();
-    if (m_bChanging || leaf.m_lIndex > 0) {
+    if (m_bChanging || (!leaf.IsEncodedLeaf() && leaf.m_lIndex > 0)) {
         return StepFrom(io_Place, false);
     }
     return StepAcrossLeaves(io_Place, false);
 }
 
 bool CdxTree::StepInLeaf(Place& io_Place, bool in_bForward) const {
-    if (!io_Place.m_bSet || m_bChanging) {
+    if (!io_Place.m_bSet || m_bChanging || io_Place.m_Path.back().IsEncodedLeaf()) {
         return false;
     }
     Step& leaf = io_Place.m_Path.back();
@@ -780,11 +918,17 @@ std::uint32_t CdxTree::Upcoming(const Place& in_Place, bool in_bUp, std::size_t 
 }
 
 Result<const CdxEntry*> CdxTree::StepAcrossLeaves(Place& io_Place, bool in_bForward) const {
-    // The step may read pages on the way to the neighbouring leaf: when a change overlapped
-    // it, the entry beside the place's one is searched afresh (Reading).
-    // The place's entry stays readable in its node (nodes never change) after the step.
+    // The step may read pages on the way to the neighbouring leaf (and the place's own leaf,
+    // searched encoded): when a change overlapped it, the entry beside the place's one is
+    // searched afresh (Reading).
+    // The place's entry stays readable in its node (nodes never change) after the step; a
+    // leaf searched encoded has only the place's copy of it.
     NodePtr pFromLeaf = io_Place.m_Path.back().m_pNode;
     std::size_t lFrom = io_Place.m_Path.back().m_lIndex;
+    std::optional<CdxEntry> fromEncoded;
+    if (pFromLeaf == nullptr) {
+        fromEncoded = io_Place.m_Entry;
+    }
     std::uint32_t lFoundUnder = io_Place.m_lCounter;
     Result<Stamp> before = ReadStamp(false);
     if (!before) {
@@ -799,7 +943,7 @@ Result<const CdxEntry*> CdxTree::StepAcrossLeaves(Place& io_Place, bool in_bForw
         after->m_lCounter == lFoundUnder) {
         return pStepped;
     }
-    CdxEntry from = pFromLeaf->Entry(lFrom);
+    CdxEntry from = fromEncoded ? std::move(*fromEncoded) : pFromLeaf->Entry(lFrom);
     return in_bForward ? LowerBound(from, true, io_Place) : Before(from, io_Place);
 }
 

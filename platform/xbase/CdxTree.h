@@ -4,13 +4,14 @@
 // Every call first reads the tag's change counter from its header. Without a page cache the
 // tree is then read from the file (the root from the header, then the pages on the way
 // down); with one (CdxPageCache.h), pages decoded by earlier calls are used only while the
-// counter is the one they were read under. Either way changes made through another handle or
-// process are seen at once. Every change of the tree raises the counter after its pages are
-// written (also when it fails half-way). Every
-// walk is bounded: descents stop at kMaxDepth levels and whole-tree walks refuse a page met
-// twice, so a corrupt file with loops between pages gives a failure, never a hang. Pages
-// whose keys are out of order, or outside the range their parent gives them, are refused
-// as they are read.
+// counter is the one they were read under; a search reads the leaf it ends in in its encoded
+// form unless the cache holds it (CdxPageCache.h). Either way changes made through another
+// handle or process are seen at once. Every change of the tree raises the counter after its pages
+// are written (also when it fails half-way). Every walk is bounded: descents stop at kMaxDepth
+// levels and whole-tree walks refuse a page met twice, so a corrupt file with loops between pages
+// gives a failure, never a hang. Pages whose keys are out of order, or outside the range their
+// parent gives them, are refused as they are read (a leaf searched encoded: as it is first read
+// under a counter).
 //
 // Readers take no lock. A change sets the header's change mark before it writes its first
 // page, and clears it after it has raised the counter. Every read (a search, a step into
@@ -51,14 +52,21 @@ public:
 
     using NodePtr = std::shared_ptr<const CdxPackedNode>;
     // One level of the way from the root to an entry: a node and the index of an entry in it.
+    // A search's leaf that was searched in its encoded form (SearchLeaf) has no node: the step
+    // keeps its number of entries, and the place the entry it stands on (Place::Entry).
     struct Step {
         std::uint32_t m_lPage = kNoPage;
         NodePtr m_pNode;
         std::size_t m_lIndex = 0;
         std::shared_ptr<CdxNode> m_pEdited;  // this step's own copy, once edited
+        std::size_t m_lEncodedSize = 0;      // a leaf searched encoded: its number of entries
 
         // The node as read (not as edited: once Edit was called, the edited copy is the node).
+        // Not for a leaf searched encoded.
         const CdxPackedNode& Node() const { return *m_pNode; }
+        bool IsEncodedLeaf() const { return m_pNode == nullptr && m_pEdited == nullptr; }
+        bool IsLeaf() const { return IsEncodedLeaf() || Node().IsLeaf(); }
+        std::size_t Size() const { return IsEncodedLeaf() ? m_lEncodedSize : Node().Size(); }
         // A private, unpacked copy of the node to change (cached nodes are shared and never
         // change).
         CdxNode& Edit();
@@ -94,7 +102,7 @@ public:
         // The record number of the entry the place stands on (it must be set).
         std::uint32_t Record() const {
             const Step& leaf = m_Path.back();
-            return leaf.Node().Record(leaf.m_lIndex);
+            return leaf.IsEncodedLeaf() ? m_Entry.m_lRecord : leaf.Node().Record(leaf.m_lIndex);
         }
         // The record number of the entry in_lSteps after (in_bUp) or before the place's entry
         // when it lies in the same leaf, else 0. Read from the place's own immutable leaf
@@ -115,7 +123,8 @@ public:
     private:
         friend class CdxTree;
         Path m_Path;
-        // The entry of m_Path's leaf step, while m_bSet and not m_bEntryStale.
+        // The entry of m_Path's leaf step, while m_bSet and not m_bEntryStale (a leaf searched
+        // encoded: the copy its search made, the only one).
         mutable CdxEntry m_Entry;
         std::uint32_t m_lCounter = 0;
         bool m_bSet = false;
@@ -173,10 +182,11 @@ public:
     // own leaf (in_bForward: the next one), when the change counter, read now (the only read
     // of the call; no page is read), is still the one the place was found under. True when
     // the place moved; false, the place unchanged, when the step would leave the leaf, the
-    // counter moved or the mapping could not give it, the place is not set, or the
-    // neighbour is not beyond the place's entry (a damaged page): the caller then takes the
-    // full step (Resume, then Next or Previous), which reads the counter again and answers a
-    // failure to read it. No result object: it costs a good part of the step.
+    // counter moved or the mapping could not give it, the place is not set, its leaf was
+    // searched encoded (it is decoded by the full step), or the neighbour is not beyond the place's
+    // entry (a damaged page): the caller then takes the full step (Resume, then Next or Previous),
+    // which reads the counter again and answers a failure to read it. No result object: it costs a
+    // good part of the step.
     bool StepInLeaf(Place& io_Place, bool in_bForward) const;
     // The record in_lSteps entries after (in_bUp) or before the place's entry in stored order,
     // 0 when unknown: from the place's own leaf, or past its end from the neighbouring leaf's
@@ -222,17 +232,40 @@ public:
     Status Load(std::vector<CdxEntry> in_Sorted);
 
 private:
+    // Where a search's way down puts the entry it ends on when it searches its leaf in
+    // encoded form (SearchInto): the place's entry; with m_bBefore the entry before the
+    // position found (CdxLeafSearch).
+    struct LeafAnswer {
+        CdxEntry* m_pEntry = nullptr;
+        bool m_bBefore = false;
+    };
+
     // The node of a page: from the cache when it holds it, else read and decoded (and cached).
-    // A leaf a walk passes on its way (in_bPassing) is cached only when the cache has room
-    // for it without giving up a page (CdxPageCache::Offer): a walk through a tree larger than
-    // the cache's room would otherwise push out every page before it comes back to it, and
-    // the pages searches come back to with them.
-    Result<NodePtr> NodeAt(std::uint32_t in_lPage, bool in_bPassing = false) const;
-    // The same for the child a search goes down to from in_Parent (its step in this search,
-    // standing on that child's entry): through the parent's link when the cache vouches for it.
-    Result<NodePtr> ChildAt(const Step& in_Parent, std::uint32_t in_lPage) const;
+    // An interior page is placed in the cache; a leaf only when the cache has room for it
+    // without giving up a page (CdxPageCache::Offer): searches read leaves in their encoded
+    // form, and a walk through a tree larger than the cache's room would otherwise push out
+    // every page before it came back to it, the interior pages searches come back to with them.
+    Result<NodePtr> NodeAt(std::uint32_t in_lPage) const;
+    // The node a search reaches going down from in_pParent (its step in this search, standing
+    // on that child's entry; null: the root): through the parent's link when the cache vouches
+    // for it, else as NodeAt; except that, given io_pLeaf, a leaf the cache does not hold is
+    // only read into *io_pLeaf (null answered), to be searched encoded.
+    Result<NodePtr> ReachNode(const Step* in_pParent, std::uint32_t in_lPage,
+                              CdxPage* io_pLeaf) const;
     // A page read and decoded into the form the cache holds (not placed in it).
     Result<NodePtr> ReadNode(std::uint32_t in_lPage) const;
+    Result<NodePtr> DecodePage(const CdxPage& in_Page, std::uint32_t in_lPage) const;
+    // Places a node just read in the cache as NodeAt says.
+    void CacheRead(std::uint32_t in_lPage, const NodePtr& in_pNode) const;
+    // The leaf step of a search that ends in a leaf page the cache does not hold, searched in
+    // its encoded form, checked as CheckUnder checks a node; its entry goes to in_Answer.
+    Result<Step> SearchEncodedLeaf(const Path& in_Path, std::uint32_t in_lPage,
+                                   const CdxPage& in_Page, const CdxEntry& in_Target,
+                                   bool in_bAfter, const LeafAnswer& in_Answer) const;
+    // Gives a place whose leaf was searched encoded the decoded leaf, for a step from it:
+    // false when the page read now does not hold the place's entry where the search found it
+    // (the step then searches afresh).
+    Result<bool> DecodePlaceLeaf(Place& io_Place) const;
     // Writes a node the tree's invariants hold for (asserted).
     Status WriteNode(std::uint32_t in_lPage, const CdxNode& in_Node);
     // Keeps the node just written to a page in the cache, in the form the cache holds.
@@ -275,17 +308,21 @@ private:
     // Descends to the leaf position of the first entry >= in_Target (> with in_bAfter); the
     // leaf index may equal the leaf's size (the position lies past that leaf).
     Result<Path> Descend(const CdxEntry& in_Target, bool in_bAfter) const;
-    // The same into io_Path (cleared first; its storage reused).
-    Status DescendInto(Path& io_Path, const CdxEntry& in_Target, bool in_bAfter) const;
+    // The same into io_Path (cleared first; its storage reused). Given in_pAnswer, a leaf the
+    // cache does not hold is searched in its encoded form (SearchEncodedLeaf).
+    Status DescendInto(Path& io_Path, const CdxEntry& in_Target, bool in_bAfter,
+                       const LeafAnswer* in_pAnswer = nullptr) const;
     Result<Path> DescendEdge(bool in_bLast) const;
     Status CheckDepth(std::size_t in_lDepth, std::uint32_t in_lPage) const;
     // Corrupt: the tree's root page lacks the root mark.
     Status NotMarkedRoot(std::uint32_t in_lPage) const;
+    // Corrupt: a page's keys leave the range its parent gives it.
+    Status OutsideParent(std::uint32_t in_lPage) const;
     // Corrupt when the child's keys fall outside what its parent (in_Path's last step) says,
     // or when a root (in_Path empty) lacks the root mark.
     Status CheckUnder(const Path& in_Path, const Step& in_Child) const;
     // Goes down the first (in_bLast: last) edge from a page; in_bPassing: on the way of a step
-    // from one leaf to its neighbour (NodeAt).
+    // from one leaf to its neighbour (whose page is then asked for ahead).
     Status DescendFrom(Path& io_Path, std::uint32_t in_lPage, bool in_bLast,
                        bool in_bPassing) const;
     // Moves a position past a leaf's end onto the next entry; false at the end of the tree.

@@ -104,6 +104,14 @@ TEST_F(DamagedIndexTest, KeysOutOfOrderInALeafAreReportedAsDamage) {
     ASSERT_FALSE(top) << "a leaf with keys out of order was read";
     EXPECT_EQ(top.Code(), ErrorCode::Corrupt);
     EXPECT_NE(top.Message().find("out of order"), std::string::npos) << top.Message();
+    // A seek of a key before the damage reads the whole leaf too, at every seek (a leaf is
+    // searched without its checks only once they passed).
+    for (int lSeek = 0; lSeek < 2; ++lSeek) {
+        Result<CdxSeekResult> found = cursor.Seek(testing::BigEndian(6), true);
+        ASSERT_FALSE(found) << "seek " << lSeek;
+        EXPECT_EQ(found.Code(), ErrorCode::Corrupt);
+        EXPECT_NE(found.Message().find("out of order"), std::string::npos) << found.Message();
+    }
 }
 
 TEST_F(DamagedIndexTest, NodeAttributesWithTheFourBitReadAsWithout) {
