@@ -1,20 +1,8 @@
 // The main of the book compiler's tests (and of the engines'): the types of the compiler and of the
 // folders below it.
 #include "compiler/KrdRegisterCompilerTypes.h"
-#include "datamodel/KrdRegisterDataModelTypes.h"
-#include "library/KrdRegisterLibraryTypes.h"
-#include "pages/KrdRegisterPageTypes.h"
-#include "search/KrdRegisterSearchTypes.h"
-#include "storage/tables/KrdRegisterTableTypes.h"
 #include "testsupport/TestMain.h"
 
 int main(int argc, char** argv) {
-    return quillora::testing::RunTests(argc, argv, [] {
-        RegisterTableTypes();
-        RegisterDataModelTypes();
-        RegisterLibraryTypes();
-        RegisterPageTypes();
-        RegisterSearchTypes();
-        RegisterCompilerTypes();
-    });
+    return quillora::testing::RunTests(argc, argv, [] { RegisterTypesThroughCompiler(); });
 }

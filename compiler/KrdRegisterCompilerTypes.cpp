@@ -6,6 +6,11 @@
 #include "compiler/KrdQLBookContent.h"
 #include "compiler/KrdQLMetaData.h"
 #include "datamodel/KrdFactoryMakers.h"
+#include "datamodel/KrdRegisterDataModelTypes.h"
+#include "library/KrdRegisterLibraryTypes.h"
+#include "pages/KrdRegisterPageTypes.h"
+#include "search/KrdRegisterSearchTypes.h"
+#include "storage/tables/KrdRegisterTableTypes.h"
 
 void RegisterCompilerTypes() {
     using M = KrdFactoryMakers;
@@ -15,4 +20,14 @@ void RegisterCompilerTypes() {
     M::SetBookContentMaker(1, &M::Make<KrdBookContent, KrdOEBBookContent>);
     // The library reaches the compiler (a book repair recompiles) through its hooks.
     RegisterCompilerLibraryHooks();
+}
+
+void RegisterTypesThroughCompiler() {
+    // From the ground up, in the order of the folders.
+    RegisterTableTypes();
+    RegisterDataModelTypes();
+    RegisterLibraryTypes();
+    RegisterPageTypes();
+    RegisterSearchTypes();
+    RegisterCompilerTypes();
 }
