@@ -335,7 +335,10 @@ Status CopyFile(std::string_view in_Source, std::string_view in_Target,
     if (Status opened = OpenSource(in_Source, source, sourceFacts); !opened) {
         return opened;
     }
-    Result<HostEntry> target = ResolveHostEntry(in_Target, Expect::New);
+    // The target is looked up as one that exists: a copy replaces a file as often as it makes
+    // one (exports run again at every load), and a target found as written costs one question
+    // to the host, a new one a question more than a lookup of a new name would ask.
+    Result<HostEntry> target = ResolveHostEntry(in_Target);
     if (!target) {
         return target.GetStatus();
     }

@@ -8,11 +8,15 @@ namespace plat::fs {
 
 std::string JoinHostPath(std::string_view in_Folder, std::string_view in_Name) {
     std::string out(in_Folder);
-    if (out.empty() || out.back() != '/') {
-        out.push_back('/');
-    }
-    out.append(in_Name);
+    AppendHostName(out, in_Name);
     return out;
+}
+
+void AppendHostName(std::string& io_Path, std::string_view in_Name) {
+    if (io_Path.empty() || io_Path.back() != '/') {
+        io_Path.push_back('/');
+    }
+    io_Path.append(in_Name);
 }
 
 std::string NormalHostPath(std::string_view in_Path) {

@@ -8,6 +8,8 @@ namespace plat::fs {
 
 // Joins a folder and a name with one "/" between them ("/" + "x" gives "/x").
 std::string JoinHostPath(std::string_view in_Folder, std::string_view in_Name);
+// The same join in place: io_Path becomes the path of in_Name in the folder io_Path.
+void AppendHostName(std::string& io_Path, std::string_view in_Name);
 
 // The absolute, lexically normal form of a host path: relative paths are taken from the
 // current folder, "//" and "." vanish, ".." removes the previous component (never above "/").

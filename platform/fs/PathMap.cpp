@@ -255,7 +255,7 @@ Result<std::string> AsWrittenHostPath(const WindowsPath& in_Path) {
     Result<std::string> host = HostRootAndNames(in_Path, names);
     if (host) {
         for (const std::string* name : names) {
-            *host = JoinHostPath(*host, Cp1252ToUtf8(*name));
+            AppendHostName(*host, Cp1252ToUtf8(*name));
         }
     }
     return host;
@@ -294,12 +294,19 @@ Result<HostEntry> ResolveHostEntry(const WindowsPath& in_Path, Expect in_Expect)
         return root.GetStatus();
     }
 
-    // The host path of the first i names as written, for every i.
-    std::vector<std::string> asWritten(names.size() + 1);
-    asWritten[0] = std::move(*root);
+    // The whole host path as written, the host form of each name, and where the path of the
+    // first i names ends in the whole one, for every i (the shorter ones are made only when a
+    // name is not found as written).
+    std::vector<std::string> hostNames(names.size());
+    std::vector<std::size_t> ends(names.size() + 1);
+    std::string whole = std::move(*root);
+    ends[0] = whole.size();
     for (std::size_t i = 0; i < names.size(); ++i) {
-        asWritten[i + 1] = JoinHostPath(asWritten[i], Cp1252ToUtf8(*names[i]));
+        hostNames[i] = Cp1252ToUtf8(*names[i]);
+        AppendHostName(whole, hostNames[i]);
+        ends[i + 1] = whole.size();
     }
+    const auto asWritten = [&](std::size_t in_lNames) { return whole.substr(0, ends[in_lNames]); };
     // Fast path: every name exists as written. Otherwise the deepest level that exists as
     // written is found from the end, so that a new name in an existing folder costs one
     // look at that folder only. For a name expected to be new, that look starts at once.
@@ -308,17 +315,21 @@ Result<HostEntry> ResolveHostEntry(const WindowsPath& in_Path, Expect in_Expect)
     if (in_Expect == Expect::New && lExisting > 0) {
         --lExisting;
     }
-    while (lExisting > 0 && lstat(asWritten[lExisting].c_str(), &entry.m_Info) != 0) {
+    const auto existsAsWritten = [&](std::size_t in_lNames) {
+        return lstat(in_lNames == names.size() ? whole.c_str() : asWritten(in_lNames).c_str(),
+                     &entry.m_Info) == 0;
+    };
+    while (lExisting > 0 && !existsAsWritten(lExisting)) {
         --lExisting;
     }
     if (lExisting == names.size()) {
-        entry.m_Path = std::move(asWritten.back());
+        entry.m_Path = std::move(whole);
         entry.m_bExists = !names.empty() || lstat(entry.m_Path.c_str(), &entry.m_Info) == 0;
         return entry;
     }
 
     std::string& host = entry.m_Path;
-    host = asWritten[lExisting];
+    host = asWritten(lExisting);
     bool bHostInfo = lExisting > 0;  // entry.m_Info holds the lstat of host
     bool bMissing = false;
     for (std::size_t i = lExisting; i < names.size(); ++i) {
@@ -326,7 +337,7 @@ Result<HostEntry> ResolveHostEntry(const WindowsPath& in_Path, Expect in_Expect)
             // The name below the deepest existing level goes straight to the lookup: it is
             // known to be missing as written, or (a name expected to be new) the lookup answers
             // for the name as written too. Deeper names are tried as written first.
-            const std::string candidate = JoinHostPath(host, HostBaseName(asWritten[i + 1]));
+            const std::string candidate = JoinHostPath(host, hostNames[i]);
             struct stat candidateInfo {};
             if (i > lExisting && lstat(candidate.c_str(), &candidateInfo) == 0) {
                 host = candidate;
@@ -334,9 +345,8 @@ Result<HostEntry> ResolveHostEntry(const WindowsPath& in_Path, Expect in_Expect)
                 bHostInfo = true;
                 continue;
             }
-            const std::string match =
-                FindCachedEntryNoCase(host, *names[i], HostBaseName(asWritten[i + 1]),
-                                      bHostInfo ? &entry.m_Info : nullptr);
+            const std::string match = FindCachedEntryNoCase(host, *names[i], hostNames[i],
+                                                            bHostInfo ? &entry.m_Info : nullptr);
             if (!match.empty()) {
                 host = JoinHostPath(host, match);
                 bHostInfo = false;
@@ -344,7 +354,7 @@ Result<HostEntry> ResolveHostEntry(const WindowsPath& in_Path, Expect in_Expect)
             }
             bMissing = true;
         }
-        host = JoinHostPath(host, HostBaseName(asWritten[i + 1]));
+        host = JoinHostPath(host, hostNames[i]);
     }
     if (!bMissing) {
         // The last name was found in another letter case.

@@ -151,6 +151,12 @@ Status CdxFile::ReadAt(std::uint64_t in_lOffset, std::uint8_t* io_p, std::size_t
     return {};
 }
 
+Status CdxFile::ReadFileHeaderBytes(std::uint32_t in_lOffset,
+                                    std::span<std::uint8_t> io_Bytes) const {
+    assert(in_lOffset <= kCdxHeaderSize && io_Bytes.size() <= kCdxHeaderSize - in_lOffset);
+    return ReadAt(in_lOffset, io_Bytes.data(), io_Bytes.size());
+}
+
 Status CdxFile::WriteAt(std::uint64_t in_lOffset, const std::uint8_t* in_p, std::size_t in_lSize) {
     if (Status writable = RequireWritable(); !writable) {
         return writable;

@@ -122,6 +122,10 @@ public:
         }
     }
     Result<CdxHeader> ReadHeader(std::uint32_t in_lOffset) const;
+    // io_Bytes.size() bytes of the file header from in_lOffset, as they stand (the bytes
+    // CdxHeader does not decode, such as the update mark where earlier versions kept it);
+    // the range lies within the file header.
+    Status ReadFileHeaderBytes(std::uint32_t in_lOffset, std::span<std::uint8_t> io_Bytes) const;
     // The whole header (as a new file's), every byte not in CdxHeader written 0.
     Status WriteHeader(std::uint32_t in_lOffset, const CdxHeader& in_Header);
     // The root field of the header at in_lOffset alone: the bytes other programs keep in

@@ -85,6 +85,8 @@ public:
                                                   const RecordLayout& in_Layout, bool in_bReadOnly);
 
     const std::string& Path() const { return m_File.Path(); }
+    // The index's open file (for reads of its header by the crash repair, IndexRepair.h).
+    const CdxFile& File() const { return m_File; }
     // The index's collation as RecordedCollation tells it.
     CdxCollation Collation() const { return m_Collation; }
     bool IsReadOnly() const { return m_File.IsReadOnly(); }

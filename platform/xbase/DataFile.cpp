@@ -212,6 +212,7 @@ Status DataFile::OpenFiles() {
     }
     m_bReadOnly = m_Context.GetSettings().m_bReadOnly || data->m_bReadOnly || memo->m_bReadOnly ||
                   index->m_bReadOnly;
+    m_IndexFile = *index;
     auto mode = m_bReadOnly ? FileHandle::Mode::kReadOnly : FileHandle::Mode::kReadWrite;
     if (Status opened = m_Data.Open(dataPath, mode); !opened) {
         return opened;
@@ -223,7 +224,8 @@ Status DataFile::OpenFiles() {
     };
     // The header (and with it the record count) is read before the file's size: an append of
     // another handle writes its record before the count, so the size read after a count
-    // always covers the records that count claims.
+    // always covers the records that count claims. The size the open saw serves when it covers
+    // them already; only one that falls short is asked again.
     std::array<std::uint8_t, kDbfPrefixSize> prefix{};
     const Status tooShort = CorruptFile("is too short to be a data file");
     if (Status read = m_Data.ReadAt(0, prefix); !read) {
@@ -232,7 +234,16 @@ Status DataFile::OpenFiles() {
     if (Status parsed = ParseDbfPrefix(prefix, m_Header); !parsed) {
         return fail(parsed, parsed.Message());
     }
-    Result<std::uint64_t> lSize = m_Data.Size();
+    const auto covers = [&](std::uint64_t in_lSize) {
+        const std::uint64_t lRecords = m_Header.m_lRecordCount;
+        return m_Header.m_wHeaderLength <= in_lSize &&
+               lRecords <= static_cast<std::uint64_t>(kMaxRecords) &&
+               m_Header.m_wHeaderLength + lRecords * m_Header.m_Layout.m_lRecordLength <= in_lSize;
+    };
+    Result<std::uint64_t> lSize = m_Data.SizeAtOpen();
+    if (!covers(*lSize)) {
+        lSize = m_Data.Size();
+    }
     if (!lSize) {
         return fail(lSize.GetStatus(), lSize.Message());
     }

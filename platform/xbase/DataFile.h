@@ -39,6 +39,7 @@
 #include "platform/xbase/MemoFile.h"
 #include "platform/xbase/PendingMemos.h"
 #include "platform/xbase/RecordLayout.h"
+#include "platform/xbase/TableFileName.h"
 
 namespace plat::xbase {
 
@@ -73,6 +74,9 @@ public:
     // The file name without folder and extension.
     std::string Alias() const;
     bool IsReadOnly() const { return m_bReadOnly; }
+    // The production index file as the open looked it up (whether it exists, its name in the
+    // case found), for the index's open right after the table's.
+    const TableFile& IndexFileAtOpen() const { return m_IndexFile; }
     // The identity of the data file this handle opened (FileHandle::Identity).
     plat::fs::FileIdentity DataIdentity() const { return m_Data.Identity(); }
     std::uint8_t Version() const { return m_Header.m_Version; }
@@ -289,6 +293,7 @@ private:
 
     Context& m_Context;
     std::filesystem::path m_Base;
+    TableFile m_IndexFile;
     FileHandle m_Data;
     MemoFile m_Memo;
     DbfHeader m_Header;

@@ -29,9 +29,21 @@ std::uint8_t Lowered(std::uint8_t in_Mark) {
 
 }  // namespace
 
-Status IndexRepair::Open(const std::filesystem::path& in_IndexPath, bool in_bReadOnly) {
-    if (Status opened = m_File.Open(in_IndexPath, in_bReadOnly ? FileHandle::Mode::kReadOnly
-                                                               : FileHandle::Mode::kReadWrite);
+Status IndexRepair::Open(const std::filesystem::path& in_IndexPath, bool in_bReadOnly,
+                         const CdxFile* in_pIndex) {
+    m_File.Close();
+    m_Path = in_IndexPath;
+    m_bReadOnly = in_bReadOnly;
+    m_pIndex = in_pIndex;
+    return in_pIndex != nullptr ? Status() : OpenOwnHandle();
+}
+
+Status IndexRepair::OpenOwnHandle() {
+    if (m_File.IsOpen()) {
+        return {};
+    }
+    if (Status opened = m_File.Open(
+            m_Path, m_bReadOnly ? FileHandle::Mode::kReadOnly : FileHandle::Mode::kReadWrite);
         !opened) {
         return opened;
     }
@@ -58,7 +70,10 @@ void IndexRepair::MapForUpdates() {
 
 Result<IndexRepair::Marks> IndexRepair::ReadMarks() const {
     std::array<std::uint8_t, kCdxUpdateMarkOffset + 1 - kCdxOldUpdateMarkOffset> bytes{};
-    if (Status read = m_File.ReadAt(kCdxOldUpdateMarkOffset, bytes); !read) {
+    Status read = m_File.IsOpen() || m_pIndex == nullptr
+                      ? m_File.ReadAt(kCdxOldUpdateMarkOffset, bytes)
+                      : m_pIndex->ReadFileHeaderBytes(kCdxOldUpdateMarkOffset, bytes);
+    if (!read) {
         return read;
     }
     // Earlier versions kept the mark at byte 16, and only their change mark (0 or 1) in the
@@ -110,6 +125,9 @@ Status IndexRepair::BeginUpdate(const Repairer& in_Repair) {
     if (m_lUpdates > 0) {
         ++m_lUpdates;  // an update inside an update: the outer one holds lock and mark
         return {};
+    }
+    if (Status own = OpenOwnHandle(); !own) {
+        return own;
     }
     MapForUpdates();
     Status sole = m_File.TryLock(kRepairLockByte, 1, FileHandle::LockKind::kExclusive);
@@ -197,6 +215,9 @@ Result<IndexRepair::State> IndexRepair::Inspect() {
     }
     if (*mark == 0) {
         return State::kClean;
+    }
+    if (Status own = OpenOwnHandle(); !own) {
+        return own;
     }
     Status sole = m_File.TryLock(kRepairLockByte, 1, FileHandle::LockKind::kExclusive);
     if (!sole) {

@@ -28,6 +28,11 @@
 // held belongs to live writers: kInUse, nothing to do now (the writers repair it when one of
 // them is alone).
 //
+// The lock bytes belong to a handle of this object's own on the index file. Given the
+// index's open file, the object opens that handle only when it first needs the lock bytes (an
+// update, or a raised mark to inspect) and reads the mark through the index's file until then:
+// most opens of a table change nothing and find the mark clear.
+//
 // Failures are results: a status naming the index (EngineStatus.h).
 #pragma once
 
@@ -40,6 +45,8 @@
 
 namespace plat::xbase {
 
+class CdxFile;
+
 class IndexRepair {
 public:
     enum class State { kClean, kInUse, kInterrupted };
@@ -47,8 +54,11 @@ public:
     // once the index holds every record, false when it must stay marked for a later repair.
     using Repairer = std::function<Result<bool>()>;
 
-    // Opens a handle of its own on the index file (its locks belong to this object).
-    Status Open(const std::filesystem::path& in_IndexPath, bool in_bReadOnly);
+    // Opens a handle of its own on the index file (its locks belong to this object): at once
+    // without in_pIndex; with it (the index's open file, which outlives this object), at the
+    // first need of the lock bytes, the mark read through in_pIndex until then.
+    Status Open(const std::filesystem::path& in_IndexPath, bool in_bReadOnly,
+                const CdxFile* in_pIndex = nullptr);
 
     Status BeginUpdate(const Repairer& in_Repair);
     Status EndUpdate(bool in_bComplete);
@@ -71,9 +81,14 @@ private:
     // Raises or lowers the mark by one under the mark's own lock byte, as writers in updates
     // of their own may change it at the same time.
     Status StepMark(bool in_bRaise);
+    // Opens the handle of this object's own, unless it is open.
+    Status OpenOwnHandle();
     // Maps the header for the mark's reads and writes, at the first update of this handle.
     void MapForUpdates();
 
+    std::filesystem::path m_Path;
+    bool m_bReadOnly = false;
+    const CdxFile* m_pIndex = nullptr;  // reads the mark while m_File is not open
     FileHandle m_File;
     int m_lUpdates = 0;          // BeginUpdate calls not yet ended
     bool m_bIncomplete = false;  // an update ended incomplete since the outermost one began

@@ -99,7 +99,8 @@ Result<std::shared_ptr<IndexedTable>> IndexedTable::Attach(
     }
     std::shared_ptr<IndexedTable> attached(
         new IndexedTable(io_Table, std::move(in_pIndex).Value()));
-    if (Status opened = attached->m_Repair.Open(attached->m_pIndex->Path(), io_Table.IsReadOnly());
+    const CdxIndex& index = *attached->m_pIndex;
+    if (Status opened = attached->m_Repair.Open(index.Path(), io_Table.IsReadOnly(), &index.File());
         !opened) {
         return opened;
     }
@@ -141,8 +142,13 @@ std::shared_ptr<IndexedTable> IndexedTable::OpenProduction(DataFile& io_Table) {
         return nullptr;
     }
     // A table without an index file opens without an index; one whose index cannot be looked
-    // for fails, rather than being changed behind its index's back.
-    Result<TableFile> index = FindTableFile(io_Table.BasePath(), ".cdx");
+    // for fails, rather than being changed behind its index's back. The index the table's
+    // open found serves (this runs right after it); one it did not find is looked for again,
+    // as it may have been made since.
+    Result<TableFile> index = io_Table.IndexFileAtOpen();
+    if (!index->m_bExists) {
+        index = FindTableFile(io_Table.BasePath(), ".cdx");
+    }
     if (!index) {
         io_Table.GetContext().Fail(index.GetStatus());
         return nullptr;

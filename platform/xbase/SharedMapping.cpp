@@ -148,13 +148,14 @@ void SharedMapping::Map(int in_lFd, std::uint64_t in_lLength, bool in_bWritable,
     }
     const auto lLength = static_cast<std::size_t>(
         std::min(in_lLength, std::bit_ceil(std::max(lSize, kFirstMappedBytes))));
+    const int lFlags = MAP_SHARED | (lSize <= kPopulatedBytes ? MAP_POPULATE : 0);
     void* pBase = MAP_FAILED;
     if (in_bWritable) {
-        pBase = ::mmap(nullptr, lLength, PROT_READ | PROT_WRITE, MAP_SHARED, in_lFd, 0);
+        pBase = ::mmap(nullptr, lLength, PROT_READ | PROT_WRITE, lFlags, in_lFd, 0);
     }
     m_bWritable = pBase != MAP_FAILED;
     if (!m_bWritable) {  // not asked, or a descriptor open for reading only: reads alone
-        pBase = ::mmap(nullptr, lLength, PROT_READ, MAP_SHARED, in_lFd, 0);
+        pBase = ::mmap(nullptr, lLength, PROT_READ, lFlags, in_lFd, 0);
     }
     if (pBase == MAP_FAILED) {
         return;

@@ -15,7 +15,12 @@
 // at least kFirstMappedBytes) and doubles when a read reaches past it, up to the length asked
 // for: a fresh mapping of the whole 4 GiB would take page tables of its own at its first
 // read, which costs more than opening a small table takes otherwise (the load of a library
-// opens hundreds of them), while small mappings share theirs. They are the file's own cached pages,
+// opens hundreds of them), while small mappings share theirs. A window of a page costs the least
+// to map and to read first (a larger one of a small file costs more at its first read). A file of
+// up to kPopulatedBytes has its pages mapped in by the map call itself (MAP_POPULATE): its first
+// reads would fault in the same pages one fault at a time (the system maps the cached pages
+// around a fault), and a fault costs more than that call's work, most of all in a virtual
+// machine. They are the file's own cached pages,
 // shared with every process and never copied; they count as resident in this process while they are
 // mapped in, but the system takes them back when it needs the room, as it does the rest of its page
 // cache. A walk or a run of seeks over a large file thus costs no system call per read.
@@ -41,8 +46,10 @@ namespace plat::xbase {
 
 // A length that covers every file of the engine: their offsets are 32-bit.
 inline constexpr std::uint64_t kMapWholeFile = std::uint64_t{1} << 32;
-// The least address space a mapping starts with.
-inline constexpr std::uint64_t kFirstMappedBytes = std::uint64_t{1} << 16;
+// The least address space a mapping starts with: a page.
+inline constexpr std::uint64_t kFirstMappedBytes = std::uint64_t{1} << 12;
+// The largest file whose pages are mapped in at once (the pages the system maps around a fault).
+inline constexpr std::uint64_t kPopulatedBytes = std::uint64_t{1} << 16;
 
 class SharedMapping {
 public:
