@@ -54,10 +54,12 @@ public:
         if (m_Table.AppendStart() != 0 || m_Table.Blank() != 0) {
             throw std::runtime_error("cannot start a row: " + m_Table.GetLastStatus().Message());
         }
-        m_Table.AssignString("NAME", u"f");
-        m_Table.AssignString("QRYNAME", in_pQueryName);
-        m_Table.AssignByte("QRYTYPE", static_cast<std::uint8_t>(in_lType));
-        m_Table.Append();
+        if (m_Table.AssignString("NAME", u"f") != 0 ||
+            m_Table.AssignString("QRYNAME", in_pQueryName) != 0 ||
+            m_Table.AssignByte("QRYTYPE", static_cast<std::uint8_t>(in_lType)) != 0 ||
+            m_Table.Append() != 0) {
+            throw std::runtime_error("cannot write a row: " + m_Table.GetLastStatus().Message());
+        }
         KrdQryTypeDO type;
         type.ReadRecord(m_Table);
         return type;

@@ -93,9 +93,10 @@ public:
         const wstring memo = WidenText(kMemo);
         for (std::uint32_t i = 1; i <= m_lRows; ++i) {
             Check(m_Table.AppendStart() == 0 && m_Table.Blank() == 0, "append start");
-            m_Table.AssignUInt32("ID", i);
-            m_Table.AssignString("NAME", WidenText(NameOf(i)));
-            m_Table.AssignString("NOTES", memo);
+            Check(m_Table.AssignUInt32("ID", i) == 0 &&
+                      m_Table.AssignString("NAME", WidenText(NameOf(i))) == 0 &&
+                      m_Table.AssignString("NOTES", memo) == 0,
+                  "assign the fields");
             Check(m_Table.Append() == 0, "append");
         }
     }
