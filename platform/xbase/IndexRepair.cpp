@@ -58,8 +58,9 @@ void IndexRepair::MapForUpdates() {
     m_bMapped = true;
     // The mark is read under a lock byte (a system call, so no read moves before it), through
     // the mapping: every change of a record reads it, and it costs no system call of its own.
-    // A handle that only inspects the mark at the open reads it with one plain read instead:
-    // a mapping's first read costs more than that, and most opens change nothing.
+    // A handle that only inspects the mark at the open has no mapping of its own: it reads the
+    // mark through the index's open file (or, opened alone, with one plain read), as a mapping's
+    // first read costs more than that, and most opens change nothing.
     m_File.MapForReading(kCdxHeaderSize);
     // The mark is written through the mapping too (no system call), once the file is seen
     // to hold its header: an index file never becomes shorter than that.
