@@ -234,14 +234,12 @@ Status DataFile::OpenFiles() {
     if (Status parsed = ParseDbfPrefix(prefix, m_Header); !parsed) {
         return fail(parsed, parsed.Message());
     }
-    const auto covers = [&](std::uint64_t in_lSize) {
-        const std::uint64_t lRecords = m_Header.m_lRecordCount;
-        return m_Header.m_wHeaderLength <= in_lSize &&
-               lRecords <= static_cast<std::uint64_t>(kMaxRecords) &&
-               m_Header.m_wHeaderLength + lRecords * m_Header.m_Layout.m_lRecordLength <= in_lSize;
-    };
+    // The bytes the header claims: itself and the records its count says the file holds.
+    const std::uint64_t lRecords = m_Header.m_lRecordCount;
+    const std::uint64_t lClaimed =
+        m_Header.m_wHeaderLength + lRecords * m_Header.m_Layout.m_lRecordLength;
     Result<std::uint64_t> lSize = m_Data.SizeAtOpen();
-    if (!covers(*lSize)) {
+    if (*lSize < lClaimed) {
         lSize = m_Data.Size();
     }
     if (!lSize) {
@@ -261,9 +259,7 @@ Status DataFile::OpenFiles() {
     // The header stays whatever becomes of the records (a pack keeps it): the record count
     // that every append writes is stored through the mapping.
     m_Data.WriteHeaderThroughMapping(m_Header.m_wHeaderLength);
-    std::uint64_t lRecords = m_Header.m_lRecordCount;
-    if (lRecords > static_cast<std::uint64_t>(kMaxRecords) ||
-        m_Header.m_wHeaderLength + lRecords * m_Header.m_Layout.m_lRecordLength > *lSize) {
+    if (lRecords > static_cast<std::uint64_t>(kMaxRecords) || lClaimed > *lSize) {
         return fail(tooShort,
                     "claims " + std::to_string(lRecords) + " records, more than the file holds");
     }
