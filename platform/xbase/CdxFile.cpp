@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "platform/xbase/EngineStatus.h"
+#include "platform/xbase/FileHandle.h"
+#include "platform/xbase/FormatLocks.h"
 
 namespace plat::xbase {
 
@@ -18,8 +20,9 @@ constexpr std::size_t kOldFreeNextOffset = 4;
 constexpr std::size_t kPoolSize = kCdxHeaderSize - 512;
 constexpr std::uint64_t kFreeListOffset = 4;
 constexpr std::uint64_t kCounterOffset = 8;
-// Lock bytes past the 4 GB an index can address: the repair locks (IndexRepair.cpp) take
-// 0xFFFFFFF0 and 0xFFFFFFF1; every writable open holds this one shared.
+// Lock bytes past the 4 GB an index can address, above the byte FoxPro-format programs lock
+// (FormatLocks.h): the repair locks (IndexRepair.cpp) take 0xFFFFFFF0 and 0xFFFFFFF1; every
+// writable open holds this one shared.
 constexpr std::uint64_t kWriterLockByte = 0xFFFFFFF2;
 
 void WriteLe16At(CdxHeaderBytes& io_Bytes, std::size_t in_lAt, std::uint16_t in_wValue) {
@@ -321,6 +324,23 @@ Status CdxFile::ReadCounterAndMark(std::uint32_t in_lHeaderOffset, bool in_bMark
 
 Result<bool> CdxFile::IsWriterOpenElsewhere() const {
     return m_File.IsRangeLockedByOthers(kWriterLockByte, 1, plat::fs::RangeLock::Exclusive);
+}
+
+Status CdxFile::LockChanges() {
+    if (Status writable = RequireWritable(); !writable) {
+        return writable;
+    }
+    return LockWaiting(m_File, "index " + m_Path, kCdxIndexByte, 1, plat::fs::RangeLock::Exclusive);
+}
+
+Status CdxFile::UnlockChanges(bool in_bChanged) {
+    Status raised;
+    if (in_bChanged) {
+        Result<std::uint32_t> lCounter = ReadCounter(0);
+        raised = lCounter ? WriteCounter(0, *lCounter + 1) : lCounter.GetStatus();
+    }
+    Status unlocked = m_File.UnlockRange(kCdxIndexByte, 1);
+    return raised ? unlocked : raised;
 }
 
 Result<std::uint32_t> CdxFile::AppendSpace(std::uint32_t in_lBytes) {

@@ -149,6 +149,15 @@ public:
     // ends. A change mark set while no writer is open was left by one that died.
     Result<bool> IsWriterOpenElsewhere() const;
 
+    // The index lock FoxPro-format programs take (FormatLocks.h): held exclusively while this
+    // handle changes the index, so that other programs, which hold it shared while they read
+    // and exclusively while they change, wait meanwhile, and this handle waits for them.
+    // LockChanges waits FileHandle::kLockWait at most (ErrorCode::InUse then); a read-only
+    // open refuses. UnlockChanges, when in_bChanged, first raises the file header's change
+    // counter: those programs keep the pages they read while it and the free list stand.
+    Status LockChanges();
+    Status UnlockChanges(bool in_bChanged);
+
     // A page for a new node: the head of the free list, or a new page at the end of the file.
     Result<std::uint32_t> AllocatePage();
     // Puts a page (a multiple of 512 past the file header) at the head of the free list.

@@ -408,6 +408,34 @@ Status CdxIndex::Insert(std::size_t in_lTag, const std::string& in_Key, std::uin
 
 Status CdxIndex::OnAppend(std::uint32_t in_lRecord, std::span<const std::uint8_t> in_Record,
                           bool& io_bTakenBack) {
+    return Locked([&] { return ListRecord(in_lRecord, in_Record, io_bTakenBack); });
+}
+
+Status CdxIndex::OnWrite(std::uint32_t in_lRecord, std::span<const std::uint8_t> in_OldRecord,
+                         std::span<const std::uint8_t> in_NewRecord) {
+    return Locked([&] { return RelistRecord(in_lRecord, in_OldRecord, in_NewRecord); });
+}
+
+Status CdxIndex::Rebuild(const CdxRecordSource& in_Source, std::size_t in_lRecordHint) {
+    return Locked([&] { return RebuildTags(in_Source, in_lRecordHint); });
+}
+
+Status CdxIndex::Locked(const std::function<Status()>& in_Change) {
+    if (m_lChangeDepth > 0) {
+        return in_Change();  // inside a change that holds the lock already
+    }
+    if (Status locked = m_File.LockChanges(); !locked) {
+        return locked;
+    }
+    ++m_lChangeDepth;
+    Status changed = in_Change();
+    --m_lChangeDepth;
+    Status unlocked = m_File.UnlockChanges(true);
+    return changed ? unlocked : changed;  // the first failure is the one answered
+}
+
+Status CdxIndex::ListRecord(std::uint32_t in_lRecord, std::span<const std::uint8_t> in_Record,
+                            bool& io_bTakenBack) {
     if (Status kept = RequireEveryTagKept(); !kept) {
         return kept;  // nothing listed: nothing to take back
     }
@@ -431,8 +459,8 @@ Status CdxIndex::OnAppend(std::uint32_t in_lRecord, std::span<const std::uint8_t
     return {};
 }
 
-Status CdxIndex::OnWrite(std::uint32_t in_lRecord, std::span<const std::uint8_t> in_OldRecord,
-                         std::span<const std::uint8_t> in_NewRecord) {
+Status CdxIndex::RelistRecord(std::uint32_t in_lRecord, std::span<const std::uint8_t> in_OldRecord,
+                              std::span<const std::uint8_t> in_NewRecord) {
     if (Status kept = RequireEveryTagKept(); !kept) {
         return kept;
     }
@@ -485,7 +513,7 @@ std::vector<std::vector<CdxEntry>> CdxIndex::EntriesFrom(const CdxRecordSource& 
     return entries;
 }
 
-Status CdxIndex::Rebuild(const CdxRecordSource& in_Source, std::size_t in_lRecordHint) {
+Status CdxIndex::RebuildTags(const CdxRecordSource& in_Source, std::size_t in_lRecordHint) {
     if (Status kept = RequireEveryTagKept(); !kept) {
         return kept;
     }

@@ -111,7 +111,9 @@ public:
     // The tag of that name, compared without regard to case.
     std::optional<std::size_t> FindTag(std::string_view in_Name) const;
 
-    // Record changes: every tag is brought up to date before the call returns. A failed
+    // Record changes (and the rebuild below): every tag is brought up to date before the call
+    // returns, with the format's index lock held (CdxFile::LockChanges), so that other
+    // programs neither read the tags half-changed nor change them meanwhile. A failed
     // append takes the record's entries back out of the tags that listed it before the
     // failure (a tag whose insert failed is left as it was: CdxTree), so that no tag names a
     // record the data file takes back; io_bTakenBack turns false when that failed as well.
@@ -171,6 +173,13 @@ private:
                                                    std::uint32_t& io_lRecords,
                                                    std::size_t in_lRecordHint = 0) const;
     void FoldInPlace(std::size_t in_lTag, std::string& io_Key) const;
+    // Runs a change of the tags under the index lock, taken once by the outermost change.
+    Status Locked(const std::function<Status()>& in_Change);
+    Status ListRecord(std::uint32_t in_lRecord, std::span<const std::uint8_t> in_Record,
+                      bool& io_bTakenBack);
+    Status RelistRecord(std::uint32_t in_lRecord, std::span<const std::uint8_t> in_OldRecord,
+                        std::span<const std::uint8_t> in_NewRecord);
+    Status RebuildTags(const CdxRecordSource& in_Source, std::size_t in_lRecordHint);
     Result<bool> Holds(const CdxTree& in_Tree, const std::string& in_Key) const;
     Status Insert(std::size_t in_lTag, const std::string& in_Key, std::uint32_t in_lRecord);
 
@@ -178,6 +187,7 @@ private:
     CdxCollation m_Collation;
     std::vector<TagState> m_Tags;
     std::vector<SetAsideTag> m_SetAside;
+    int m_lChangeDepth = 0;  // changes under way that hold the index lock (Locked)
     // The room the tags' page caches share.
     std::shared_ptr<CdxPageCache::Budget> m_pPageBudget =
         std::make_shared<CdxPageCache::Budget>(CdxPageCache::kDefaultBudget);

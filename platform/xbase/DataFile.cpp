@@ -9,6 +9,7 @@
 #include "platform/fs/File.h"
 #include "platform/xbase/DatePicture.h"
 #include "platform/xbase/EngineStatus.h"
+#include "platform/xbase/FormatLocks.h"
 #include "platform/xbase/MemoReference.h"
 #include "platform/xbase/PackJournal.h"
 #include "platform/xbase/TableFileName.h"
@@ -21,12 +22,15 @@ namespace {
 constexpr std::size_t kMaxMemoReference = 10;
 constexpr std::uint64_t kCacheLine = 64;
 
-// Lock bytes of the data file, beyond any real data: record n locks the byte
-// kLockBase - n, an append (and the placing of new memo blocks) locks kLockBase itself. Two more
-// bytes announce the handles that write and the handles that deny others writing.
-constexpr std::uint64_t kLockBase = 0xFFFFFFFE;
-constexpr std::uint64_t kWriterByte = kLockBase + 1;
-constexpr std::uint64_t kDenyWriteByte = kLockBase + 2;
+// Lock bytes of the data file: the ones FoxPro-format programs take (FormatLocks.h), so that
+// they and we wait for each other. An append (and the placing of new memo blocks) locks the
+// header byte, record n the byte kLockBase - n. Two more bytes, above every byte those
+// programs lock, announce the handles that write and the handles that deny others writing.
+constexpr std::uint64_t kLockBase = kDbfHeaderByte;
+constexpr std::uint64_t kWriterByte = 0xFFFFFFFF;
+constexpr std::uint64_t kDenyWriteByte = kWriterByte + 1;
+// The most records a header may claim; appends stop earlier, at the last record a lock
+// byte names (kMaxLockableRecords).
 constexpr std::int32_t kMaxRecords = 0x7FFFFFFF;
 // A private batch writes the records it holds once they take this many bytes: large writes,
 // from a buffer small enough to be used again and again (memory touched for the first time
@@ -897,8 +901,7 @@ EngineResult DataFile::CommitRecord(bool in_bAppend) {
             m_LockedRecords.end()) {
         if (Status locked = recordLock.Acquire(); !locked) {
             update.Unchanged();
-            return Report(
-                Restate(locked, "record " + std::to_string(lRecNo) + " of " + locked.Message()));
+            return Report(RecordLockFailure(locked, lRecNo));
         }
     }
     // Appends of all handles and processes take turns on the append lock, so each one reads
@@ -926,7 +929,7 @@ EngineResult DataFile::CommitRecord(bool in_bAppend) {
     if (m_bPrivateBatch) {
         if (in_bAppend) {
             lCount = m_lBatchCount;
-            if (lCount >= static_cast<std::uint32_t>(kMaxRecords)) {
+            if (lCount >= kMaxLockableRecords) {
                 return Refuse("is full");
             }
         }
@@ -945,7 +948,7 @@ EngineResult DataFile::CommitRecord(bool in_bAppend) {
             return Report(lRead.GetStatus());
         }
         lCount = *lRead;
-        if (lCount >= static_cast<std::uint32_t>(kMaxRecords)) {
+        if (lCount >= kMaxLockableRecords) {
             update.Unchanged();
             return Refuse("is full");
         }
@@ -1261,7 +1264,7 @@ EngineResult DataFile::EndBatch() {
 }
 
 std::uint64_t DataFile::RecordLockByte(std::int32_t in_lRecNo) {
-    return kLockBase - static_cast<std::uint64_t>(in_lRecNo);
+    return DbfRecordByte(static_cast<std::uint32_t>(in_lRecNo));
 }
 
 EngineResult DataFile::LockRecord() {
@@ -1278,17 +1281,32 @@ EngineResult DataFile::LockRecord() {
         m_LockedRecords.push_back(m_lRecNo);
         return EngineResult::kOk;
     }
-    m_Context.Fail("record " + std::to_string(m_lRecNo) + " of " + locked.Message());
+    m_Context.Fail(RecordLockFailure(locked, m_lRecNo));
     return locked.Code() == ErrorCode::InUse ? EngineResult::kLocked : EngineResult::kFailed;
+}
+
+Status DataFile::RecordLockFailure(const Status& in_Locked, std::int32_t in_lRecNo) const {
+    const std::string record = "record " + std::to_string(in_lRecNo) + " of ";
+    if (in_Locked.Code() == ErrorCode::InUse) {
+        // A whole-file lock covers the byte of the last record a table can have, which no
+        // table here reaches: held by another, it is that lock, not one record's.
+        Result<bool> bWhole =
+            m_Data.IsLockedByOthers(kDbfFileLockStart, 1, FileHandle::LockKind::kShared);
+        if (bWhole && *bWhole) {
+            return Status::Failure(ErrorCode::InUse,
+                                   record + DataPath().string() +
+                                       " cannot be locked: another program (or process) holds "
+                                       "the whole file locked");
+        }
+    }
+    return Restate(in_Locked, record + in_Locked.Message());
 }
 
 EngineResult DataFile::Unlock() {
     if (!m_Data.IsOpen()) {
         return Refuse("is closed");
     }
-    if (Status unlocked =
-            m_Data.Unlock(kLockBase - static_cast<std::uint64_t>(kMaxRecords), kMaxRecords);
-        !unlocked) {
+    if (Status unlocked = m_Data.Unlock(kDbfFileLockStart, kDbfFileLockLength); !unlocked) {
         return Refuse(unlocked);
     }
     m_LockedRecords.clear();

@@ -206,11 +206,15 @@ public:
     // locked is not written over, and the write fails with ErrorCode::InUse naming the record.
     EngineResult LockRecord();
     EngineResult Unlock();
-    // The byte of the data file whose lock is record in_lRecNo's (in_lRecNo >= 1); the bytes
-    // after it lock the records before it, the append and the access modes.
+    // The byte of the data file whose lock is record in_lRecNo's (in_lRecNo >= 1), where
+    // FoxPro-format programs lock it (FormatLocks.h); the bytes after it lock the records
+    // before it and the append.
     static std::uint64_t RecordLockByte(std::int32_t in_lRecNo);
 
 private:
+    // The failure of a lock of record in_lRecNo, naming the record, and another's lock of the
+    // whole file as such when that is what holds it.
+    Status RecordLockFailure(const Status& in_Locked, std::int32_t in_lRecNo) const;
     DataFile(Context& io_Context, std::filesystem::path in_Base);
 
     // The internals answer a status (EngineStatus.h); the public calls report it in the

@@ -122,24 +122,29 @@ Status FileHandle::TryLock(std::uint64_t in_Offset, std::uint64_t in_Length, Loc
 }
 
 Status FileHandle::Lock(std::uint64_t in_Offset, std::uint64_t in_Length, LockKind in_Kind) {
+    return LockWaiting(m_File, m_Path.string(), in_Offset, in_Length, RangeKind(in_Kind));
+}
+
+Status LockWaiting(plat::fs::File& io_File, const std::string& in_Path, std::uint64_t in_Offset,
+                   std::uint64_t in_Length, plat::fs::RangeLock in_Kind) {
     using Clock = std::chrono::steady_clock;
     // Short waits at first (our own writers hold these locks for a step each), longer ones
     // after, so a lock held for long costs little.
     constexpr auto kFirstPause = std::chrono::microseconds(100);
     constexpr auto kLongestPause = std::chrono::milliseconds(20);
-    const Clock::time_point giveUpAt = Clock::now() + kLockWait;
+    const Clock::time_point giveUpAt = Clock::now() + FileHandle::kLockWait;
     auto pause = std::chrono::duration_cast<Clock::duration>(kFirstPause);
     while (true) {
-        Status locked = m_File.LockRange(in_Offset, in_Length, RangeKind(in_Kind), false);
+        Status locked = io_File.LockRange(in_Offset, in_Length, in_Kind, false);
         if (locked || locked.Code() != ErrorCode::InUse) {
             return locked;
         }
         if (Clock::now() >= giveUpAt) {
             return Status::Failure(ErrorCode::InUse,
-                                   m_Path.string() +
+                                   in_Path +
                                        " is locked by another program (or process) that still "
                                        "holds it after " +
-                                       std::to_string(kLockWait.count()) + " seconds");
+                                       std::to_string(FileHandle::kLockWait.count()) + " seconds");
         }
         std::this_thread::sleep_for(pause);
         pause = std::min<Clock::duration>(pause * 2, kLongestPause);

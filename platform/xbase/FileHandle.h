@@ -104,6 +104,12 @@ private:
     std::uint64_t m_lMappedWrites = 0;  // WriteHeaderThroughMapping
 };
 
+// Waits for a byte-range lock of io_File (in_Path names it in the message), at most
+// FileHandle::kLockWait, as FileHandle::Lock does: for a file the engine holds open through
+// the file layer directly (the index, CdxFile.h).
+Status LockWaiting(plat::fs::File& io_File, const std::string& in_Path, std::uint64_t in_Offset,
+                   std::uint64_t in_Length, plat::fs::RangeLock in_Kind);
+
 // Releases a range lock when it goes out of scope.
 class ScopedRangeLock {
 public:
