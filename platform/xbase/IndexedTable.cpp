@@ -89,6 +89,24 @@ std::string IndexPath(const DataFile& in_Table) {
 
 }  // namespace
 
+// The order of a tag set aside (CdxIndex::Open): every step answers why, as a seek does,
+// rather than walking the records in another order under the tag's name.
+class IndexedTable::SetAsideOrder : public RecordOrder {
+public:
+    explicit SetAsideOrder(Status in_Reason) : m_Reason(std::move(in_Reason)) {}
+    Result<std::int32_t> First() override { return m_Reason; }
+    Result<std::int32_t> Last() override { return m_Reason; }
+    Result<std::int32_t> Next(std::int32_t, std::span<const std::uint8_t>) override {
+        return m_Reason;
+    }
+    Result<std::int32_t> Previous(std::int32_t, std::span<const std::uint8_t>) override {
+        return m_Reason;
+    }
+
+private:
+    Status m_Reason;
+};
+
 IndexedTable::IndexedTable(DataFile& io_Table, std::unique_ptr<CdxIndex> in_pIndex)
     : m_Table(io_Table), m_pIndex(std::move(in_pIndex)) {}
 
@@ -189,7 +207,9 @@ void IndexedTable::Select(std::string_view in_Tag) {
     const Status* pSetAside = in_Tag.empty() ? nullptr : m_pIndex->SetAsideReason(in_Tag);
     m_SetAsideSelected = pSetAside != nullptr ? std::optional<Status>(*pSetAside) : std::nullopt;
     m_pOrder = tag ? std::make_unique<TagOrder>(*this, *tag) : nullptr;
-    m_Table.SelectOrder(m_pOrder.get());
+    m_pSetAsideOrder = pSetAside != nullptr ? std::make_unique<SetAsideOrder>(*pSetAside) : nullptr;
+    m_Table.SelectOrder(m_pOrder ? static_cast<RecordOrder*>(m_pOrder.get())
+                                 : m_pSetAsideOrder.get());
 }
 
 std::optional<std::size_t> IndexedTable::SelectedTag() const {

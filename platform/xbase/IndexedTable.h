@@ -56,8 +56,8 @@ public:
     std::vector<IndexTagInfo> Tags() const;
 
     // Selects the tag of that name for Top, Bottom, Skip and seeks; an empty or unknown
-    // name selects record-number order, as does a tag set aside (CdxIndex::Open), whose
-    // reason a seek then answers.
+    // name selects record-number order. A tag set aside (CdxIndex::Open) is no order: a
+    // seek and every step of a walk then fail with its reason.
     void Select(std::string_view in_Tag);
     std::optional<std::size_t> SelectedTag() const;
 
@@ -86,6 +86,7 @@ public:
 
 private:
     class TagOrder;
+    class SetAsideOrder;
 
     IndexedTable(DataFile& io_Table, std::unique_ptr<CdxIndex> in_pIndex);
     // Attaches an index just created or opened (or answers why it could not be).
@@ -113,7 +114,8 @@ private:
     DataFile& m_Table;
     std::unique_ptr<CdxIndex> m_pIndex;
     std::unique_ptr<TagOrder> m_pOrder;
-    std::optional<Status> m_SetAsideSelected;  // why the tag selected last was set aside
+    std::optional<Status> m_SetAsideSelected;         // why the tag selected last was set aside
+    std::unique_ptr<SetAsideOrder> m_pSetAsideOrder;  // its order, which answers that
     IndexRepair m_Repair;
     // The first record no tag lists yet (a private batch's appends); 0 when all are listed.
     std::uint32_t m_lUnlistedFrom = 0;

@@ -422,7 +422,7 @@ TEST_F(OtherProgramsIndexTest, EachTagFoldsCaseAsItsOwnHeaderSays) {
 // Tags this engine cannot evaluate (expressions other programs allow, keys over Visual
 // FoxPro's nullable fields) refuse a writable open, naming the tag: the tag would fall behind
 // the records. Read-only, they are set aside: the table opens, its other tags and its record
-// order serve, and a seek in the tag set aside says why it cannot.
+// order serve, and a walk or a seek in the tag set aside says why it cannot.
 TEST_F(OtherProgramsIndexTest, TagsThisEngineCannotEvaluateAreSetAsideAndTheTableIsNotChanged) {
     struct Case {
         const char* m_pTag;
@@ -495,12 +495,19 @@ TEST_F(OtherProgramsIndexTest, TagsThisEngineCannotEvaluateAreSetAsideAndTheTabl
                 EXPECT_EQ(WalkLive(*pTable, true), walks.m_Tags.at(name).m_Forward) << name;
             }
         }
-        pIndex->Select(c.m_pTag);
+        pIndex->Select("");
         std::int32_t lWalked = 0;
         for (EngineResult r = pTable->Top(); r == EngineResult::kOk; r = pTable->Skip(1)) {
             EXPECT_EQ(pTable->RecordNumber(), ++lWalked);
         }
         EXPECT_EQ(lWalked, pTable->RecordCount());
+        // A walk by the tag set aside fails as a seek in it does, naming it: never a walk in
+        // another order under its name.
+        pIndex->Select(c.m_pTag);
+        EXPECT_EQ(pTable->Top(), EngineResult::kFailed);
+        EXPECT_NE(reader.LastError().find(reason), std::string::npos) << reader.LastError();
+        EXPECT_EQ(pTable->Bottom(), EngineResult::kFailed);
+        EXPECT_NE(reader.LastError().find(reason), std::string::npos) << reader.LastError();
         EXPECT_EQ(pIndex->Seek("A", true), IndexSeek::kFailed);
         EXPECT_NE(reader.LastError().find(reason), std::string::npos) << reader.LastError();
         EXPECT_FALSE(pIndex->Index().RequireEveryTagKept());
