@@ -98,17 +98,6 @@ bool HasAttributeValue(const wstring& in_Text, const char16_t* const (&in_Names)
     return false;
 }
 
-// The raw bytes of a memo field of the current record.
-std::vector<std::uint8_t> ReadBytes(KrdTable& io_Table, const char* in_pField) {
-    std::vector<std::uint8_t> bytes(io_Table.GetFieldLength(in_pField));
-    if (!bytes.empty()) {
-        const std::int32_t lRead =
-            io_Table.GetBytes(in_pField, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-        bytes.resize(lRead > 0 ? static_cast<std::size_t>(lRead) : 0);
-    }
-    return bytes;
-}
-
 // The list's bytes as they are stored.
 std::vector<std::uint8_t> ListBytes(const KrdIdList& in_List) {
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(in_List.GetByteLength()));
@@ -186,7 +175,9 @@ bool KrdListUpdater::WriteViewdata(KrdTable* io_pFound, const wstring& in_Text) 
     // media data kept in the record stay exactly as they were.
     std::vector<std::vector<std::uint8_t>> values;
     for (const char* pField : kCopiedViewdataFields) {
-        values.push_back(ReadBytes(*io_pFound, pField));
+        if (!ReadFieldBytes(*io_pFound, pField, values.emplace_back())) {
+            return false;  // the table keeps why
+        }
     }
     if (pUpdate->AppendStart() != 0 || pUpdate->Blank() != 0 ||
         pUpdate->AssignString(kViewDataField, in_Text) != 0) {
@@ -206,7 +197,10 @@ bool KrdListUpdater::UpdateRefList(std::uint32_t in_lObjectID, std::uint32_t, in
     if (!m_pTreeTable) {
         return false;
     }
-    const std::vector<std::uint8_t> bytes = ReadBytes(*m_pTreeTable, kRefListField);
+    std::vector<std::uint8_t> bytes;
+    if (!ReadFieldBytes(*m_pTreeTable, kRefListField, bytes)) {
+        return false;  // the tree table keeps why: a list it cannot read is not rewritten
+    }
     KrdIdList list;
     list.SetBuffer(bytes.data(), static_cast<std::int32_t>(bytes.size()),
                    static_cast<std::int32_t>(bytes.size()), 4000);

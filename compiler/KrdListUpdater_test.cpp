@@ -109,6 +109,32 @@ TEST_F(ListUpdaterTest, ArticleLinksAreCheckedAndKeepTheBackReferences) {
     EXPECT_TRUE(m_Messages.empty());  // no compiler, no message
 }
 
+// A back-reference list the tree holds in a form this layer did not write (another program's
+// memo, its first bytes no length of it) is refused: the link's back reference fails, and the
+// list is neither read as empty nor written over.
+TEST_F(ListUpdaterTest, AReferenceListTheTableRefusesIsLeftAsItIs) {
+    std::int32_t lRecord = 0;
+    {
+        std::unique_ptr<KrdTable> pTree = OpenExistingTable(1, Base("tree"));
+        ASSERT_TRUE(pTree);
+        ASSERT_EQ(0, pTree->SeekUInt32(11, "ID", true));
+        lRecord = pTree->GetRecordNumber();
+    }
+    const std::vector<std::uint8_t> foreign = {0, 0, 1, 0, 'n', 'o', 't', 'e'};
+    krd::testing::StoreRawMemo(TempPath("tree"), lRecord, "REFLIST", foreign);
+    {
+        KrdMEListUpdater updater(&m_Book, &m_Compiler);
+        EXPECT_FALSE(updater.AddReferences(u"<A HREF=\"ql:000000011\">x</A>", 10, false));
+    }
+    plat::xbase::Context context;
+    auto pFile = plat::xbase::DataFile::Open(context, TempPath("tree"));
+    ASSERT_NE(nullptr, pFile);
+    ASSERT_EQ(plat::xbase::EngineResult::kOk, pFile->Go(lRecord));
+    std::vector<std::uint8_t> stored;
+    ASSERT_EQ(plat::xbase::EngineResult::kOk, pFile->ReadMemo(*pFile->Field("REFLIST"), stored));
+    EXPECT_EQ(foreign, stored);
+}
+
 // Embedded-media markers: checked against the tree; with collect the targets become the
 // object's own EMBEDLIST (on the object's record, not on the last target's), and an object
 // without view data gets message 41.

@@ -205,11 +205,9 @@ bool KrdQryHandlerMedia::RunQuery(KrdQuery& io_Query) {
         std::uint32_t lCount = 0;
         std::vector<std::uint8_t> bytes;
         if (m_pMediaTable->SeekUInt32(lType, "ID", true) == 0 &&
-            m_pMediaTable->GetUInt32("COUNT", lCount) == 0) {
-            bytes.resize(m_pMediaTable->GetFieldLength("IDLIST"));
-            const std::int32_t lRead = m_pMediaTable->GetBytes(
-                "IDLIST", bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-            bytes.resize(lRead > 0 ? static_cast<std::size_t>(lRead) : 0);
+            m_pMediaTable->GetUInt32("COUNT", lCount) == 0 &&
+            !ReadFieldBytes(*m_pMediaTable, "IDLIST", bytes)) {
+            return false;  // a list the table refuses is no empty list; the table keeps why
         }
         auto pSource = std::make_unique<KrdMediaIDListDS>(KrdDSType::kQuery);
         std::unique_ptr<KrdTable> pTree = m_pOwner->OpenMediaTable();

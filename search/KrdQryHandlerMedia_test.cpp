@@ -280,6 +280,22 @@ TEST_F(MediaHandlerTest, MediaTypeQueriesMergeTheirLists) {
     EXPECT_EQ(handler.GetSearchCounts(&lSearched, &lTotal), 0u);
 }
 
+// A media type's list that the media table holds in a form this layer did not write (another
+// program's memo, its first bytes no length of it) fails the query: it is no empty list.
+TEST_F(MediaHandlerTest, AListTheMediaTableRefusesFailsTheQuery) {
+    WriteMediaTable(BookFolder(), {3});
+    const std::vector<std::uint8_t> foreign = {0, 0, 1, 0, 'n', 'o', 't', 'e'};
+    krd::testing::StoreRawMemo(MediaTablePath(BookFolder()), 1, "IDLIST", foreign);
+    KrdQryHandlerMedia handler(Book());
+    ASSERT_TRUE(handler.Open());
+    KrdQuery query;
+    const KrdQryTypeDO media(KrdQueryKind::kMedia);
+    const KrdQryIDDO type(3);
+    const KrdQueryCondition condition(&type, media, KrdQueryCondition::kOr, false);
+    query.AddCondition(&condition);
+    EXPECT_FALSE(handler.RunQuery(query));
+}
+
 // The table is looked for in the book's folder, then on the distribution disk; without either
 // the handler throws code 13; a damaged table answers false.
 TEST_F(MediaHandlerTest, TheMediaQueryTableIsFoundOrItsAbsenceThrows) {

@@ -15,10 +15,3 @@ bool KrdMemoValue::Load(KrdCompress& io_Compress, std::span<const std::uint8_t> 
                                   static_cast<std::uint32_t>(in_Stored.size()));
 }
 
-std::uint32_t KrdMemoValue::Length(std::span<const std::uint8_t> in_Stored) {
-    if (in_Stored.size() < kHeaderSize) {
-        return 0;
-    }
-    std::uint32_t lHeader = KrdBigEndianKey::To32(in_Stored);
-    return lHeader != 0 ? lHeader : static_cast<std::uint32_t>(in_Stored.size() - kHeaderSize);
-}

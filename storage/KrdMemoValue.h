@@ -25,7 +25,4 @@ struct KrdMemoValue {
     // its header, or a payload that does not expand to exactly the header's length.
     static bool Load(KrdCompress& io_Compress, std::span<const std::uint8_t> in_Stored,
                      std::vector<std::uint8_t>& io_Value);
-    // The value's length as the stored form tells it, without expanding: 0 for nothing
-    // stored, the header's length, or the payload's length when the header is 0.
-    static std::uint32_t Length(std::span<const std::uint8_t> in_Stored);
 };

@@ -35,10 +35,12 @@
 // on by a navigation or seek. Records returned as pointers are new and belong to the caller.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "foundation/WideString.h"
 #include "platform/Status.h"
@@ -103,6 +105,8 @@ public:
     [[nodiscard]] virtual std::int16_t Append() = 0;
 
     // ---- values of the current record
+    // A memo's length is that of the value a read gives: 0, the reason kept (GetLastStatus),
+    // where the read is refused (a memo not in this layer's stored form), as for an empty one.
     virtual std::uint32_t GetFieldLength(const char* in_pField) = 0;
     [[nodiscard]] virtual std::int16_t ExportFieldToFile(const char* in_pField,
                                                          wstring_view in_Path) = 0;
@@ -237,6 +241,19 @@ protected:
 private:
     plat::Status m_LastStatus;
 };
+
+// The whole value of a field of the current record, as GetBytes gives it, in a buffer of
+// GetFieldLength bytes: false where the table refuses the value (a memo not in this layer's
+// stored form, a failed read), the table keeping why (GetLastStatus); an empty value is none.
+inline bool ReadFieldBytes(KrdTable& io_Table, const char* in_pField,
+                           std::vector<std::uint8_t>& io_Bytes) {
+    // One byte at least: a read into no room reads nothing and so refuses nothing.
+    io_Bytes.resize(std::max<std::uint32_t>(io_Table.GetFieldLength(in_pField), 1));
+    const std::int32_t lRead =
+        io_Table.GetBytes(in_pField, io_Bytes.data(), static_cast<std::uint32_t>(io_Bytes.size()));
+    io_Bytes.resize(lRead > 0 ? static_cast<std::size_t>(lRead) : 0);
+    return lRead >= 0;
+}
 
 // The message of the exception code 9 for a table at in_Path that cannot be opened, in_Cause
 // being why: the path as passed; when the cause says more than that the table is not there,

@@ -199,6 +199,8 @@ private:
         }
         return static_cast<std::int16_t>(in_Result);
     }
+    // The operation found no record to stand on (ErrorCode::NotFound), in_Why saying why.
+    std::int16_t NotThere(const char* in_pAction, const std::string& in_Why);
     // Records in_Cause (a failure) as above and answers -1.
     std::int16_t Failed(plat::Status in_Cause);
 
@@ -234,14 +236,7 @@ private:
     // first: a mark that cannot be read leaves the handle on no record, and the move fails.
     // Each mark is asked for as a walk asks it (IsDeletedInWalk), so the marks of the records
     // ahead are loading while the steps to them are made.
-    std::int16_t SkipDeleted(std::int32_t in_lCount, plat::xbase::EngineResult in_Reached) {
-        while (in_Reached == plat::xbase::EngineResult::kOk &&
-               m_Handle->IsDeletedInWalk(in_lCount > 0)) {
-            in_Reached = m_Handle->Skip(in_lCount);
-        }
-        return in_Reached == plat::xbase::EngineResult::kOk && m_Handle->RecordNumber() >= 1 ? 0
-                                                                                             : -1;
-    }
+    std::int16_t SkipDeleted(std::int32_t in_lCount, plat::xbase::EngineResult in_Reached);
     [[nodiscard]] std::int16_t SeekKey(const std::string& in_Key, const char* in_pTag,
                                        bool in_bFromStart);
     std::unique_ptr<KruSemaphore> m_pSemaphore;

@@ -17,6 +17,11 @@ std::string WhatFailed(const char* in_pAction, const wstring& in_Path) {
 
 }  // namespace
 
+std::int16_t KrdTableCodebase::NotThere(const char* in_pAction, const std::string& in_Why) {
+    return Failed(plat::Status::Failure(plat::ErrorCode::NotFound,
+                                        WhatFailed(in_pAction, m_Path) + ": " + in_Why));
+}
+
 std::int16_t KrdTableCodebase::Failed(plat::Status in_Cause) {
     SetLastStatus(std::move(in_Cause));
     return -1;

@@ -14,10 +14,30 @@ std::int16_t KrdTableCodebase::GoTo(std::int32_t in_lRecord) {
     if (!lock || !m_Handle) {
         return -1;
     }
-    if (m_Handle->Go(in_lRecord) != EngineResult::kOk || m_Handle->IsDeleted()) {
-        return -1;
+    constexpr const char* kAction = "go to a record of";
+    if (const EngineResult reached = m_Handle->Go(in_lRecord); reached != EngineResult::kOk) {
+        return EngineFailed(reached, kAction);
+    }
+    if (m_Handle->IsDeleted()) {
+        return NotThere(kAction, "record " + std::to_string(in_lRecord) + " is marked deleted");
     }
     return 0;
+}
+
+std::int16_t KrdTableCodebase::SkipDeleted(std::int32_t in_lCount, EngineResult in_Reached) {
+    while (in_Reached == EngineResult::kOk && m_Handle->IsDeletedInWalk(in_lCount > 0)) {
+        in_Reached = m_Handle->Skip(in_lCount);
+    }
+    if (in_Reached == EngineResult::kOk && m_Handle->RecordNumber() >= 1) {
+        return 0;
+    }
+    // The end of the order is the walk's end; anything else stopped it early (a damaged index,
+    // a record that could not be read, a tag set aside): its cause is kept.
+    if (in_Reached == EngineResult::kEof || in_Reached == EngineResult::kBof) {
+        return -1;
+    }
+    return EngineFailed(in_Reached == EngineResult::kOk ? EngineResult::kFailed : in_Reached,
+                        "walk the records of");
 }
 
 std::int16_t KrdTableCodebase::Top(const char* in_pTag) {

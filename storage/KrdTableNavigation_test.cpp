@@ -11,6 +11,7 @@
 
 namespace {
 
+using krd::testing::PatchFile;
 using krd::testing::TableTest;
 
 class KrdTableNavigationTest : public TableTest {
@@ -428,6 +429,29 @@ TEST_F(KrdTableNavigationTest, CreationOptionOneIgnoresLetterCase) {
     EXPECT_EQ(3, table.GetRecordNumber());
     ASSERT_EQ(0, table.Top("NAME"));
     EXPECT_EQ(2, table.GetRecordNumber());  // "alpha" before "Beta"
+}
+
+// A walk that stops before the end of its order says why (the table's last status): here a
+// tag whose leaf lists two keys out of order. A GoTo to a record marked deleted fails naming
+// the record and the mark.
+TEST_F(KrdTableNavigationTest, AWalkThatStopsEarlyAndAGoToADeletedRecordSayWhy) {
+    Append({1, 0, 0, 0, u"mmmm", u""});
+    Append({2, 0, 0, 0, u"nnnn", u""});
+    Append({3, 0, 0, 0, u"oooo", u""});
+    ASSERT_EQ(0, m_pTable->DeleteRecord(1));
+    EXPECT_EQ(-1, m_pTable->GoTo(1));
+    std::string message = m_pTable->GetLastStatus().Message();
+    EXPECT_NE(std::string::npos, message.find("record 1 is marked deleted")) << message;
+    EXPECT_EQ(plat::ErrorCode::NotFound, m_pTable->GetLastStatus().Code());
+    ASSERT_EQ(0, m_pTable->Close());
+
+    PatchFile(TempPath("nav.cdx"), "nnnn", "zzzz");  // between "mmmm" and "oooo" no more
+    m_pTable = std::make_unique<KrdTableCodebase>();
+    ASSERT_EQ(0, m_pTable->Open(Base("nav"), 0, 0, 0, 0));
+    EXPECT_EQ(-1, m_pTable->Top("NAME"));
+    message = m_pTable->GetLastStatus().Message();
+    EXPECT_FALSE(m_pTable->GetLastStatus().IsOk());
+    EXPECT_NE(std::string::npos, message.find("nav.cdx")) << message;
 }
 
 }  // namespace

@@ -109,11 +109,13 @@ std::uint32_t KrdTableCodebase::GetFieldLength(const char* in_pField) {
     if (!IsMemo(*pField)) {
         return pField->m_sLength;
     }
-    std::vector<std::uint8_t> stored;
-    if (m_Handle->ReadMemo(*pField, stored) != EngineResult::kOk) {
+    // The length of the value a read gives, refused (0, the reason kept) where the read is
+    // refused: a memo not in this layer's stored form has no length of its own to tell.
+    std::vector<std::uint8_t> value;
+    if (!ReadValue(*pField, value)) {
         return 0;
     }
-    return KrdMemoValue::Length(stored);
+    return static_cast<std::uint32_t>(value.size());
 }
 
 std::int16_t KrdTableCodebase::GetChar(const char* in_pField, char& io_cValue) {

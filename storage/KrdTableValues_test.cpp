@@ -14,6 +14,7 @@
 namespace {
 
 using krd::testing::EndThreadTables;
+using krd::testing::StoreRawMemo;
 using krd::testing::TableTest;
 using krd::testing::WindowsForm;
 
@@ -281,7 +282,7 @@ TEST_F(KrdTableValuesTest, MemoNumbersAndEmptyMemos) {
 
 // A stored form whose header promises more than its payload holds, or a memo another program
 // wrote as it is, is a failed read with a message, never a value of the header's length nor
-// a part of the memo.
+// a part of the memo; its length is refused alike.
 TEST_F(KrdTableValuesTest, DamagedMemoValuesAreFailedReads) {
     const std::vector<std::vector<std::uint8_t>> cases = {
         {0x7F, 0xFF, 0xFF, 0xFF, 'j', 'u', 'n', 'k'},
@@ -290,15 +291,7 @@ TEST_F(KrdTableValuesTest, DamagedMemoValuesAreFailedReads) {
     for (const std::vector<std::uint8_t>& stored : cases) {
         SCOPED_TRACE(std::string(stored.begin(), stored.end()));
         ASSERT_EQ(0, m_pTable->Close());
-        {
-            plat::xbase::Context context;
-            auto pFile = plat::xbase::DataFile::Open(context, TempPath("values").string());
-            ASSERT_NE(nullptr, pFile);
-            ASSERT_EQ(plat::xbase::EngineResult::kOk, pFile->Go(1));
-            ASSERT_EQ(plat::xbase::EngineResult::kOk,
-                      pFile->AssignMemo(*pFile->Field("MEMO"), stored));
-            ASSERT_EQ(plat::xbase::EngineResult::kOk, pFile->Close());
-        }
+        StoreRawMemo(TempPath("values"), 1, "MEMO", stored);
         ASSERT_EQ(0, m_pTable->Open(Base("values"), 0, 0, 0, 0));
         ASSERT_EQ(0, m_pTable->GoTo(1));
         wstring text = u"unchanged";
@@ -311,6 +304,13 @@ TEST_F(KrdTableValuesTest, DamagedMemoValuesAreFailedReads) {
             << m_pTable->GetLastStatus().Message();
         std::uint8_t buffer[16];
         EXPECT_EQ(-1, m_pTable->GetBytes("MEMO", buffer, sizeof(buffer)));
+        // Its length is refused as its read is: none taken from its first four bytes, which
+        // callers would size a buffer from.
+        EXPECT_EQ(0u, m_pTable->GetFieldLength("MEMO"));
+        std::vector<std::uint8_t> bytes;
+        EXPECT_FALSE(ReadFieldBytes(*m_pTable, "MEMO", bytes));
+        EXPECT_NE(std::string::npos,
+                  m_pTable->GetLastStatus().Message().find("is not in this table's stored form"));
         std::ostringstream out;
         EXPECT_EQ(-1, m_pTable->ExportFieldToStream("MEMO", out));
     }

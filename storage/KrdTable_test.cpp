@@ -21,6 +21,7 @@ namespace {
 
 using krd::testing::EndThreadTables;
 using krd::testing::ExclusiveFileHolder;
+using krd::testing::PatchFile;
 using krd::testing::TableTest;
 using krd::testing::WindowsForm;
 
@@ -50,27 +51,10 @@ TEST_F(KrdTableTest, OpeningAMissingTableThrowsCode9WithItsPath) {
     EXPECT_TRUE(SemaphoreIsFree());
 }
 
-// Replaces every occurrence of in_From in a file by in_To (of the same length).
-void PatchFile(const std::filesystem::path& in_Path, const std::string& in_From,
-               const std::string& in_To) {
-    std::string bytes;
-    {
-        std::ifstream in(in_Path, std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), {});
-    }
-    std::size_t lCount = 0;
-    for (std::size_t at = bytes.find(in_From); at != std::string::npos;
-         at = bytes.find(in_From, at + in_To.size())) {
-        bytes.replace(at, in_From.size(), in_To);
-        ++lCount;
-    }
-    ASSERT_GT(lCount, 0u) << in_From << " not in " << in_Path;
-    std::ofstream(in_Path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
 // An index written by another program may hold a tag the engine cannot evaluate: the table
-// opens read-only, that tag set aside (its records walk in record order, its other tags serve),
-// and a write is refused with a text that names the path, the tag, its expression and why.
+// opens read-only, that tag set aside (a walk by it fails naming it, its other tags and the
+// record order serve), and a write is refused with a text that names the path, the tag, its
+// expression and why.
 TEST_F(KrdTableTest, AnIndexTagTheEngineCannotEvaluateIsNamedInTheFailure) {
     const struct {
         const char* m_pWhat;
@@ -93,10 +77,14 @@ TEST_F(KrdTableTest, AnIndexTagTheEngineCannotEvaluateIsNamedInTheFailure) {
         ASSERT_EQ(0, table.Open(Base("foreign"), 0, 0, 0, 0));
         EXPECT_TRUE(table.GetLastStatus().IsOk());
         std::vector<std::int32_t> records;
-        for (std::int16_t r = table.Top(test.m_pTag); r == 0; r = table.Skip(test.m_pTag, 1)) {
+        for (std::int16_t r = table.Top(nullptr); r == 0; r = table.Skip(nullptr, 1)) {
             records.push_back(table.GetRecordNumber());
         }
         EXPECT_EQ((std::vector<std::int32_t>{1, 2}), records);
+        // A walk by that tag fails as a seek in it does, naming it.
+        EXPECT_EQ(-1, table.Top(test.m_pTag));
+        const std::string walked = table.GetLastStatus().Message();
+        EXPECT_NE(std::string::npos, walked.find(std::string("tag ") + test.m_pTag)) << walked;
         ASSERT_EQ(0, table.SeekUInt32(1, "ID", true));
         EXPECT_EQ(2, table.GetRecordNumber());
 

@@ -4,12 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "foundation/KruText.h"
 #include "platform/fs/DriveMap.h"
 #include "platform/fs/PathMap.h"
+#include "platform/xbase/DataFile.h"
 #include "storage/KrdSettings.h"
 #include "storage/KrdTableCodebase.h"
 #include "storage/KrdThreadTableState.h"
@@ -32,6 +37,20 @@ inline wstring WindowsForm(const std::filesystem::path& in_Host) {
     auto path = plat::fs::ToWindowsPath(in_Host.string());
     EXPECT_TRUE(path) << path.Message();
     return path ? WidenText(*path) : wstring();
+}
+
+// Stores in_Stored as the memo of field in_pField of record in_lRecord as the engine keeps
+// it, past this layer's stored form: as another program writes a memo.
+inline void StoreRawMemo(const std::filesystem::path& in_Base, std::int32_t in_lRecord,
+                         const char* in_pField, std::span<const std::uint8_t> in_Stored) {
+    plat::xbase::Context context;
+    auto pFile = plat::xbase::DataFile::Open(context, in_Base);
+    ASSERT_NE(nullptr, pFile) << context.LastError();
+    ASSERT_EQ(plat::xbase::EngineResult::kOk, pFile->Go(in_lRecord));
+    const plat::xbase::FieldLayout* pField = pFile->Field(in_pField);
+    ASSERT_NE(nullptr, pField) << in_pField;
+    ASSERT_EQ(plat::xbase::EngineResult::kOk, pFile->AssignMemo(*pField, in_Stored));
+    ASSERT_EQ(plat::xbase::EngineResult::kOk, pFile->Close());
 }
 
 class TableTest : public quillora::testing::FileTest {
@@ -80,5 +99,23 @@ protected:
                io_Table.AssignByte("KIND", in_Kind) == 0 && io_Table.Append() == 0;
     }
 };
+
+// Replaces every occurrence of in_From in a file by in_To (of the same length).
+inline void PatchFile(const std::filesystem::path& in_Path, const std::string& in_From,
+                      const std::string& in_To) {
+    std::string bytes;
+    {
+        std::ifstream in(in_Path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    std::size_t lCount = 0;
+    for (std::size_t at = bytes.find(in_From); at != std::string::npos;
+         at = bytes.find(in_From, at + in_To.size())) {
+        bytes.replace(at, in_From.size(), in_To);
+        ++lCount;
+    }
+    ASSERT_GT(lCount, 0u) << in_From << " not in " << in_Path;
+    std::ofstream(in_Path, std::ios::binary | std::ios::trunc) << bytes;
+}
 
 }  // namespace krd::testing
