@@ -1287,9 +1287,10 @@ EngineResult DataFile::LockRecord() {
 
 Status DataFile::RecordLockFailure(const Status& in_Locked, std::int32_t in_lRecNo) const {
     const std::string record = "record " + std::to_string(in_lRecNo) + " of ";
-    if (in_Locked.Code() == ErrorCode::InUse) {
-        // A whole-file lock covers the byte of the last record a table can have, which no
-        // table here reaches: held by another, it is that lock, not one record's.
+    if (in_Locked.Code() == ErrorCode::InUse &&
+        static_cast<std::uint32_t>(in_lRecNo) != kMaxLockableRecords) {
+        // A whole-file lock covers the byte of the last record a table can hold: held by
+        // another while that is not the record asked for, it is that lock, not one record's.
         Result<bool> bWhole =
             m_Data.IsLockedByOthers(kDbfFileLockStart, 1, FileHandle::LockKind::kShared);
         if (bWhole && *bWhole) {
