@@ -430,7 +430,15 @@ Status CdxIndex::Locked(const std::function<Status()>& in_Change) {
     ++m_lChangeDepth;
     Status changed = in_Change();
     --m_lChangeDepth;
+    // The tags' caches stay this handle's across the raise of the file header's counter: under
+    // the lock no other program changed a page.
+    Result<std::uint32_t> lFileCounter = m_File.ReadCounter(0);
     Status unlocked = m_File.UnlockChanges(true);
+    if (lFileCounter && unlocked) {
+        for (TagState& tag : m_Tags) {
+            tag.m_pCache->RestampFile(*lFileCounter, *lFileCounter + 1);
+        }
+    }
     return changed ? unlocked : changed;  // the first failure is the one answered
 }
 

@@ -541,7 +541,7 @@ TEST(CdxPageCacheTest, StaysWithinItsBudgetAndTrustsOnlyItsCounter) {
     }
     auto pLeaf = std::make_shared<const CdxPackedNode>(CdxPackedNode::Pack(leaf, 40));
     CdxPageCache cache(5000);  // room for a few such leaves, not for ten
-    cache.Validate(7);
+    cache.Validate(7, 0);
     for (std::uint32_t lPage = 1; lPage <= 10; ++lPage) {
         cache.Put(lPage * 512, pLeaf);
         cache.Find(512);  // the first page stays in use
@@ -550,9 +550,9 @@ TEST(CdxPageCacheTest, StaysWithinItsBudgetAndTrustsOnlyItsCounter) {
     EXPECT_NE(cache.Find(10 * 512), nullptr);
     EXPECT_EQ(cache.Find(2 * 512), nullptr) << "the least recently used page goes first";
     cache.SetRoot(512);
-    cache.Validate(7);
+    cache.Validate(7, 0);
     EXPECT_NE(cache.Find(512), nullptr);
-    cache.Validate(8);
+    cache.Validate(8, 0);
     EXPECT_EQ(cache.Find(512), nullptr);
     EXPECT_FALSE(cache.Root());
 }
@@ -567,8 +567,8 @@ TEST(CdxPageCacheTest, CachesSharingABudgetGiveUpTheLeastRecentlyUsedPageOfAll) 
     CdxPageCache held(1 << 30), growing(1 << 30);  // their own budgets would hold every page
     held.Share(pBudget);
     growing.Share(pBudget);
-    held.Validate(1);
-    growing.Validate(1);
+    held.Validate(1, 0);
+    growing.Validate(1, 0);
     // Pages far apart in the file and near each other.
     auto pageAt = [](std::uint32_t in_lStep) {
         return (in_lStep % 2 == 0 ? 1000u : 3u) * in_lStep * 512u;
@@ -596,7 +596,7 @@ TEST(CdxPageCacheTest, CachesSharingABudgetGiveUpTheLeastRecentlyUsedPageOfAll) 
     {
         CdxPageCache passing;
         passing.Share(pBudget);
-        passing.Validate(1);
+        passing.Validate(1, 0);
         for (std::uint32_t lStep = 1; lStep <= 12; ++lStep) {
             passing.Put(lStep * 512, pLeaf);
         }
@@ -619,7 +619,7 @@ TEST(CdxPageCacheTest, AnOfferedPageTakesOnlyRoomNoPageHolds) {
     }
     auto pLeaf = std::make_shared<const CdxPackedNode>(CdxPackedNode::Pack(leaf, 40));
     CdxPageCache cache(5000);  // room for a few such leaves, not for ten
-    cache.Validate(1);
+    cache.Validate(1, 0);
     std::uint32_t lOffered = 0;
     for (std::uint32_t lPage = 1; lPage <= 10; ++lPage) {
         lOffered += cache.Offer(lPage * 512, pLeaf) ? 1 : 0;
@@ -776,7 +776,7 @@ TEST(CdxPageCacheTest, ChildLinksAnswerWhatTheCacheHoldsNow) {
         {"the child's page forgotten",
          [](CdxPageCache& io_Cache, const auto&) { io_Cache.Forget(kChild); }, false},
         {"the cache cleared", [](CdxPageCache& io_Cache, const auto&) { io_Cache.Clear(); }, false},
-        {"another counter", [](CdxPageCache& io_Cache, const auto&) { io_Cache.Validate(8); },
+        {"another counter", [](CdxPageCache& io_Cache, const auto&) { io_Cache.Validate(8, 0); },
          false},
         {"the child dropped for room",
          [](CdxPageCache& io_Cache, const auto& in_pNew) {
@@ -788,7 +788,7 @@ TEST(CdxPageCacheTest, ChildLinksAnswerWhatTheCacheHoldsNow) {
     };
     for (const Case& c : cases) {
         CdxPageCache cache(8000);  // a parent and a few leaves
-        cache.Validate(7);
+        cache.Validate(7, 0);
         auto pParent = CdxPackedNode::Share(CdxPackedNode::Pack(interior, 40));
         auto pOld = leafOf('A'), pNew = leafOf('K');
         cache.Put(kParent, pParent);
@@ -827,8 +827,8 @@ TEST(CdxPageCacheTest, AChildReachedThroughItsLinkStaysInUse) {
     CdxPageCache held(1 << 30), growing(1 << 30);
     held.Share(pBudget);
     growing.Share(pBudget);
-    held.Validate(1);
-    growing.Validate(1);
+    held.Validate(1, 0);
+    growing.Validate(1, 0);
     held.Put(512, pParent);
     held.Put(2 * 512, pLeaf);
     for (std::uint32_t lStep = 1; lStep <= 30; ++lStep) {

@@ -90,12 +90,14 @@ public:
     // Takes its room from in_pBudget from now on (its pages are dropped).
     void Share(std::shared_ptr<Budget> in_pBudget);
 
-    // Keeps the cache when it was filled under in_lCounter, drops everything otherwise; the
-    // cache then belongs to in_lCounter.
+    // Keeps the cache when it was filled under in_lCounter and the file header's counter
+    // in_lFileCounter, drops everything otherwise; the cache then belongs to those counters.
+    // (Other programs raise only the file header's counter when they change a tag.)
     // (In line: a walk validates at each step.)
-    void Validate(std::uint32_t in_lCounter) {
-        if (!m_bStamped || in_lCounter != m_lCounter) {
+    void Validate(std::uint32_t in_lCounter, std::uint32_t in_lFileCounter) {
+        if (!m_bStamped || in_lCounter != m_lCounter || in_lFileCounter != m_lFileCounter) {
             Belong(in_lCounter);
+            m_lFileCounter = in_lFileCounter;
         }
     }
     // The counter the cache belongs to (only meaningful after Validate).
@@ -103,6 +105,14 @@ public:
     // A change of the tree by this handle ends with the counter raised to in_lCounter: the
     // pages it wrote are already in the cache (Put) or out of it (Forget).
     void Restamp(std::uint32_t in_lCounter) { m_lCounter = in_lCounter; }
+    // A change of the index by this handle, under the index lock, ends with the file header's
+    // counter raised from in_lFrom to in_lTo: a cache that belonged to in_lFrom holds no page
+    // that another program changed meanwhile, and belongs to in_lTo.
+    void RestampFile(std::uint32_t in_lFrom, std::uint32_t in_lTo) {
+        if (m_lFileCounter == in_lFrom) {
+            m_lFileCounter = in_lTo;
+        }
+    }
     void Clear();
 
     std::optional<std::uint32_t> Root() const { return m_lRoot; }
@@ -215,6 +225,7 @@ private:
     std::size_t m_lBytes = 0;  // what this cache holds of the budget
     bool m_bStamped = false;
     std::uint32_t m_lCounter = 0;
+    std::uint32_t m_lFileCounter = 0;  // the file header's counter it belongs to as well
     std::optional<std::uint32_t> m_lRoot;
     bool m_bAbandonedChange = false;
     std::uint32_t m_lAbandonedChange = 0;

@@ -304,7 +304,17 @@ void CdxTree::BelongToCounter() const {
     m_bCounterFresh = false;
     m_bCounterRead = true;
     if (m_pCache != nullptr) {
-        m_pCache->Validate(m_lCounter);
+        // Other programs that change a tag raise the file header's counter only (under the
+        // index lock): the cache is the tag's while that counter stands still too.
+        std::uint32_t lFileCounter = 0;
+        if (!m_File.ReadCounterMapped(0, lFileCounter)) {
+            Result<std::uint32_t> lRead = m_File.ReadCounter(0);
+            if (!lRead) {
+                m_pCache->Clear();  // nothing read vouches for it; the reads that follow fail
+            }
+            lFileCounter = lRead ? *lRead : 0;
+        }
+        m_pCache->Validate(m_lCounter, lFileCounter);
     }
 }
 

@@ -16,7 +16,9 @@
 
 #include "platform/ByteOrder.h"
 #include "platform/fs/File.h"
+#include "platform/xbase/CdxFile.h"
 #include "platform/xbase/CdxIndex.h"
+#include "platform/xbase/CdxTree.h"
 #include "platform/xbase/IndexedTable.h"
 #include "platform/xbase/XbaseTestSupport.h"
 
@@ -372,6 +374,65 @@ TEST_F(FormatLocksTest, TwoProgramsAppendingAtOnceLoseNothing) {
         names.insert(NameOf(*pTable));
     }
     EXPECT_EQ(names.size(), static_cast<std::size_t>(1 + 2 * kEach));
+}
+
+// Another program changes the tags under the index lock and raises only the file header's
+// counter (a tag's own counter is this engine's): our writer, whose handle keeps decoded pages
+// of the tags, sees each of its changes and writes over none of its entries.
+TEST_F(FormatLocksTest, AnotherProgramsIndexChangesAreSeenByOurCachedPages) {
+    constexpr int kRounds = 12;
+    CreateTable(1);
+    Channel toChild;
+    Channel fromChild;
+    const pid_t lPid = ::fork();
+    if (lPid == 0) {
+        Context context;
+        auto pLayout = DataFile::Open(context, Base());
+        Result<std::unique_ptr<CdxIndex>> index = CdxIndex::Open(Cdx(), pLayout->Layout(), false);
+        Result<CdxFile> file = CdxFile::Open(Cdx(), false);
+        Result<std::vector<CdxEntry>> tags = CdxTree(*file, 0, 10).All();
+        if (!index || !file || !tags) {
+            ::_exit(2);
+        }
+        TheirTable dbf(Dbf());
+        TheirTable cdx(Cdx());
+        for (int l = 0; l < kRounds && toChild.Receive() == 'G'; ++l) {
+            if (!dbf.Lock(kTheirHeaderByte, 1, true) || !cdx.Lock(kTheirIndexByte, 1, true)) {
+                ::_exit(3);
+            }
+            const std::string record = TheirRecord("t" + std::to_string(l));
+            const std::uint32_t lRecNo = dbf.AppendHeld(record);
+            const std::vector<std::uint8_t> bytes(record.begin(), record.end());
+            std::vector<std::uint32_t> counters;
+            for (const CdxEntry& tag : *tags) {
+                counters.push_back(file->ReadCounter(tag.m_lRecord).Value());
+            }
+            for (std::size_t lTag = 0; lTag < (*index)->TagCount(); ++lTag) {
+                if (!(*index)->Tree(lTag).Insert({(*index)->KeyOf(lTag, bytes), lRecNo})) {
+                    ::_exit(4);
+                }
+            }
+            for (std::size_t lTag = 0; lTag < tags->size(); ++lTag) {
+                static_cast<void>(file->WriteCounter((*tags)[lTag].m_lRecord, counters[lTag]));
+            }
+            static_cast<void>(file->WriteCounter(0, file->ReadCounter(0).Value() + 1));
+            cdx.Unlock(kTheirIndexByte, 1);
+            dbf.Unlock(kTheirHeaderByte, 1);
+            fromChild.Send('A');
+        }
+        ::_exit(0);
+    }
+    auto pTable = DataFile::Open(m_Context, Base());
+    auto pIndex = IndexedTable::OpenProduction(*pTable);
+    ASSERT_NE(pIndex, nullptr);
+    for (int l = 0; l < kRounds; ++l) {
+        Append(*pTable, "o" + std::to_string(l));
+        toChild.Send('G');
+        ASSERT_EQ(fromChild.Receive(), 'A');
+    }
+    EXPECT_EQ(ExitCodeOf(lPid), 0);
+    EXPECT_TRUE(pIndex->CheckAgainstRecords()) << pIndex->CheckAgainstRecords().Message();
+    EXPECT_EQ(pTable->RecordCount(), 1 + 2 * kRounds);
 }
 
 }  // namespace
