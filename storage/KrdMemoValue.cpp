@@ -14,4 +14,3 @@ bool KrdMemoValue::Load(KrdCompress& io_Compress, std::span<const std::uint8_t> 
     return io_Compress.MemoExpand(io_Value, in_Stored.data(),
                                   static_cast<std::uint32_t>(in_Stored.size()));
 }
-
