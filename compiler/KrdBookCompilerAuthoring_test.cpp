@@ -395,12 +395,16 @@ TEST_F(BookAuthoringTest, TreeFileTakesItsFirstAndClosingLinesFromTheSideFiles) 
 
     // Closing lines that "EndLines.txt" holds one of would take the place of two and drop an
     // item: the update is refused with the file's path, and the tree stays whole.
-    WriteSource("EndLines.txt", "\r\nonly end\r\n\r\n");
-    m_Messages.clear();
-    EXPECT_FALSE(pCompiler->UpdateTreeFromSource());
-    EXPECT_TRUE(HasMessage(142, NarrowText(WinPath(Source("EndLines.txt")))));
-    EXPECT_EQ(ReadFileBytes(Source("Tree.txt")),
-              "new first\r\nitem a\r\nitem b\r\nnew end 1\r\nnew end 2\r\n");
+    // So are three, which would grow the tree by a line on every compile.
+    for (const char* pEndLines : {"\r\nonly end\r\n\r\n", "end 1\r\nend 2\r\nend 3\r\n"}) {
+        SCOPED_TRACE(pEndLines);
+        WriteSource("EndLines.txt", pEndLines);
+        m_Messages.clear();
+        EXPECT_FALSE(pCompiler->UpdateTreeFromSource());
+        EXPECT_TRUE(HasMessage(142, NarrowText(WinPath(Source("EndLines.txt")))));
+        EXPECT_EQ(ReadFileBytes(Source("Tree.txt")),
+                  "new first\r\nitem a\r\nitem b\r\nnew end 1\r\nnew end 2\r\n");
+    }
     fs::remove(Source("EndLines.txt"));
 
     fs::remove(Source("Tree.txt"));
