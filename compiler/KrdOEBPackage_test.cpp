@@ -115,6 +115,25 @@ TEST_F(PackageTest, MetadataValuesFollowTheScannerRules) {
               "book.opf");
 }
 
+// Author, publisher and rights keep the characters that the book's code page lacks as the
+// title keeps them: as references, never as '?'.
+TEST_F(PackageTest, PersonValuesKeepCharactersBeyondTheCodePage) {
+    WritePackage(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><package><metadata>"
+        "<dc:title>\xE3\x81\x93 Live</dc:title>"
+        "<dc:creator role=\"aut\">Live \xE3\x81\x93\xE3\x81\xAE &amp; &#1046;</dc:creator>"
+        "<dc:publisher>\xD0\x96 &#8212; Co</dc:publisher>"
+        "<dc:rights>&#169; \xE7\xAB\xA0</dc:rights>"
+        "</metadata><manifest></manifest><spine></spine></package>");
+    KrdOEBMetaData meta;
+    meta.SetSourceFolder(WinPath(TempPath("pkg")));
+    ASSERT_TRUE(meta.Open());
+    EXPECT_EQ(N(meta.GetTitle()), "&#12371; Live");
+    EXPECT_EQ(N(meta.GetAuthor()), "Live &#12371;&#12398; & &#1046;");
+    EXPECT_EQ(N(meta.GetPublisher()), "&#1046; \x97 Co");
+    EXPECT_EQ(N(meta.GetCopyright()), "\xA9 &#31456;");
+}
+
 // An EPUB 2 package writes its elements with namespace prefixes; names are read with or
 // without one, and the identifier names the book by one plain file name.
 TEST_F(PackageTest, PrefixedElementsAndIdentifierNames) {

@@ -482,6 +482,51 @@ wstring EscapeHTMLText(wstring_view in_Text) {
     return out;
 }
 
+namespace {
+
+// The length of the numeric character reference ("&#" decimal digits or "&#x" hexadecimal
+// digits, then ";") at the position; 0 when none begins there.
+std::size_t NumericReferenceLengthAt(wstring_view in_Text, std::size_t in_lAt) {
+    if (!in_Text.substr(in_lAt).starts_with(u"&#")) {
+        return 0;
+    }
+    std::size_t lAt = in_lAt + 2;
+    const bool bHex = lAt < in_Text.size() && (in_Text[lAt] == u'x' || in_Text[lAt] == u'X');
+    lAt += bHex ? 1 : 0;
+    const std::size_t lDigits = lAt;
+    while (lAt < in_Text.size() && ((in_Text[lAt] >= u'0' && in_Text[lAt] <= u'9') ||
+                                    (bHex && ((in_Text[lAt] >= u'a' && in_Text[lAt] <= u'f') ||
+                                              (in_Text[lAt] >= u'A' && in_Text[lAt] <= u'F'))))) {
+        ++lAt;
+    }
+    if (lAt == lDigits || lAt >= in_Text.size() || in_Text[lAt] != u';') {
+        return 0;
+    }
+    return lAt + 1 - in_lAt;
+}
+
+}  // namespace
+
+wstring EscapeBookText(wstring_view in_Text) {
+    wstring out;
+    out.reserve(in_Text.size());
+    for (std::size_t i = 0; i < in_Text.size(); ++i) {
+        const std::size_t lReference = NumericReferenceLengthAt(in_Text, i);
+        if (lReference != 0) {
+            out.append(in_Text.substr(i, lReference));
+            i += lReference - 1;
+            continue;
+        }
+        const wstring_view entity = GetCharEntity(in_Text[i]);
+        if (entity.empty()) {
+            out.push_back(in_Text[i]);
+        } else {
+            out.append(entity);
+        }
+    }
+    return out;
+}
+
 int CompareHTMLText(wstring_view in_Html, std::string_view in_Text8) {
     wstring text = WidenText(in_Text8);
     wstring visible;

@@ -102,6 +102,11 @@ wstring_view GetCharEntity(char16_t in_wChar);
 // A copy of the text with each of the four escaped characters replaced by its entity. The
 // result is safe as element content and as a double-quoted attribute value.
 wstring EscapeHTMLText(wstring_view in_Text);
+// The same for a text of a book, which keeps a character that code page 1252 lacks as a
+// numeric character reference ("&#12371;", "&#x3053;"): such a reference stands for its
+// character and stays as it is, so that the page shows the character; every other '&' is
+// escaped.
+wstring EscapeBookText(wstring_view in_Text);
 
 // Compares the visible text of the HTML (AppendVisibleText, normalised with options 0x48:
 // lower case, folded to ASCII) with a plain 8-bit text (normalised with 0x40: lower case).
