@@ -275,19 +275,6 @@ bool CanOpenTagInText(wstring_view in_Html, TextPosition in_lIndex) {
     return IsAsciiLetterUnit(wNext) || wNext == u'/' || wNext == u'!' || wNext == u'?';
 }
 
-int HexDigitValue(char16_t in_wChar) {
-    if (in_wChar >= u'0' && in_wChar <= u'9') {
-        return in_wChar - u'0';
-    }
-    if (in_wChar >= u'a' && in_wChar <= u'f') {
-        return in_wChar - u'a' + 10;
-    }
-    if (in_wChar >= u'A' && in_wChar <= u'F') {
-        return in_wChar - u'A' + 10;
-    }
-    return -1;
-}
-
 // One unit for a code point: a character beyond one unit is no character (U+FFFD).
 char16_t CodePointUnit(char32_t in_lCode) {
     return in_lCode > 0xFFFF ? kReplacementChar : static_cast<char16_t>(in_lCode);
@@ -482,6 +469,19 @@ wstring EscapeHTMLText(wstring_view in_Text) {
     return out;
 }
 
+int HexDigitValue(char16_t in_wChar) {
+    if (in_wChar >= u'0' && in_wChar <= u'9') {
+        return in_wChar - u'0';
+    }
+    if (in_wChar >= u'a' && in_wChar <= u'f') {
+        return in_wChar - u'a' + 10;
+    }
+    if (in_wChar >= u'A' && in_wChar <= u'F') {
+        return in_wChar - u'A' + 10;
+    }
+    return -1;
+}
+
 namespace {
 
 // The length of the numeric character reference ("&#" decimal digits or "&#x" hexadecimal
@@ -494,9 +494,8 @@ std::size_t NumericReferenceLengthAt(wstring_view in_Text, std::size_t in_lAt) {
     const bool bHex = lAt < in_Text.size() && (in_Text[lAt] == u'x' || in_Text[lAt] == u'X');
     lAt += bHex ? 1 : 0;
     const std::size_t lDigits = lAt;
-    while (lAt < in_Text.size() && ((in_Text[lAt] >= u'0' && in_Text[lAt] <= u'9') ||
-                                    (bHex && ((in_Text[lAt] >= u'a' && in_Text[lAt] <= u'f') ||
-                                              (in_Text[lAt] >= u'A' && in_Text[lAt] <= u'F'))))) {
+    while (lAt < in_Text.size() && HexDigitValue(in_Text[lAt]) >= 0 &&
+           (bHex || HexDigitValue(in_Text[lAt]) < 10)) {
         ++lAt;
     }
     if (lAt == lDigits || lAt >= in_Text.size() || in_Text[lAt] != u';') {

@@ -93,6 +93,9 @@ TextPosition NextWord(wstring_view in_Text, TextPosition& io_lPosition, TextPosi
 TextPosition SkipVisibleChars(wstring_view in_Text, TextPosition in_lCount,
                               TextPosition in_lPosition);
 
+// The value of a hexadecimal digit ('0' to '9', 'a' to 'f', 'A' to 'F'); -1 for any other.
+int HexDigitValue(char16_t in_wChar);
+
 // ---- Whole texts ----
 
 // The escape entity of '"', '&', '<' or '>' ("&quot;", "&amp;", "&lt;", "&gt;"); empty for any
