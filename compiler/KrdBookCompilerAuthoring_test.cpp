@@ -30,6 +30,8 @@
 #include "library/testsupport/MediaFixtureBook.h"
 #include "platform/fs/CodePage.h"
 #include "platform/fs/File.h"
+#include "platform/fulltext/IndexTerms.h"
+#include "platform/fulltext/Tokenizer.h"
 #include "storage/KrdTable.h"
 #include "storage/compress/KrdCompress.h"
 #include "storage/tables/KrdQryTypeTable.h"
@@ -395,12 +397,16 @@ TEST_F(BookAuthoringTest, TreeFileTakesItsFirstAndClosingLinesFromTheSideFiles) 
 
     // Closing lines that "EndLines.txt" holds one of would take the place of two and drop an
     // item: the update is refused with the file's path, and the tree stays whole.
-    WriteSource("EndLines.txt", "\r\nonly end\r\n\r\n");
-    m_Messages.clear();
-    EXPECT_FALSE(pCompiler->UpdateTreeFromSource());
-    EXPECT_TRUE(HasMessage(142, NarrowText(WinPath(Source("EndLines.txt")))));
-    EXPECT_EQ(ReadFileBytes(Source("Tree.txt")),
-              "new first\r\nitem a\r\nitem b\r\nnew end 1\r\nnew end 2\r\n");
+    // So are three, which would grow the tree by a line on every compile.
+    for (const char* pEndLines : {"\r\nonly end\r\n\r\n", "end 1\r\nend 2\r\nend 3\r\n"}) {
+        SCOPED_TRACE(pEndLines);
+        WriteSource("EndLines.txt", pEndLines);
+        m_Messages.clear();
+        EXPECT_FALSE(pCompiler->UpdateTreeFromSource());
+        EXPECT_TRUE(HasMessage(142, NarrowText(WinPath(Source("EndLines.txt")))));
+        EXPECT_EQ(ReadFileBytes(Source("Tree.txt")),
+                  "new first\r\nitem a\r\nitem b\r\nnew end 1\r\nnew end 2\r\n");
+    }
     fs::remove(Source("EndLines.txt"));
 
     fs::remove(Source("Tree.txt"));
@@ -880,6 +886,54 @@ std::vector<std::string> SpineDocuments(const std::string& in_Package) {
     return documents;
 }
 
+// The live manual of the language as the set-up script installs it, its EPUB expanded through
+// the archive reader into in_Root: its package folder; empty when it cannot be expanded.
+fs::path ExpandLiveManual(const std::string& in_Language, const fs::path& in_Root) {
+    const fs::path epub =
+        fs::path("/usr/share/doc/live-manual/epub") / ("live-manual." + in_Language + ".epub");
+    EXPECT_TRUE(fs::exists(epub)) << "tools/setup.sh installs live-manual-epub";
+    fs::create_directories(in_Root);
+    // Host paths: the compression library keeps no drive map of its own.
+    KrdCompress compress;
+    if (!compress.ExpandArchive(WidenText(epub.string()), WidenText(in_Root.string()))) {
+        return fs::path();
+    }
+    return in_Root / "OEBPS";
+}
+
+// The content of the metadata's first creator, its "&lt;" and "&gt;" decoded.
+std::string PackageCreator(const std::string& in_Metadata) {
+    std::string creator = Between(in_Metadata, "<dc:creator", "</dc:creator>");
+    for (const auto& [pEntity, pCharacter] : {std::pair{"&lt;", "<"}, {"&gt;", ">"}}) {
+        for (std::size_t p = creator.find(pEntity); p != std::string::npos;
+             p = creator.find(pEntity)) {
+            creator.replace(p, 4, pCharacter);
+        }
+    }
+    return creator;
+}
+
+// Counts each heading of level 1 or 2 of the document that holds no link, by its content
+// collapsed; answers how many there are.
+std::size_t CountHeadings(const std::string& in_Text,
+                          std::map<std::string, std::size_t>& io_Headings) {
+    std::size_t lHeadings = 0;
+    for (std::size_t p = in_Text.find("<h"); p != std::string::npos;
+         p = in_Text.find("<h", p + 1)) {
+        if (p + 3 >= in_Text.size() || (in_Text[p + 2] != '1' && in_Text[p + 2] != '2') ||
+            (in_Text[p + 3] != '>' && in_Text[p + 3] != ' ')) {
+            continue;
+        }
+        const std::size_t lStart = in_Text.find('>', p) + 1;
+        const std::string content = in_Text.substr(lStart, in_Text.find("</h", lStart) - lStart);
+        if (content.find("href") == std::string::npos) {
+            ++lHeadings;
+            ++io_Headings[Collapsed(content)];
+        }
+    }
+    return lHeadings;
+}
+
 }  // namespace
 
 // The Debian live manual in English and German as the set-up script installs it: each EPUB
@@ -891,19 +945,10 @@ TEST_F(BookAuthoringTest, LiveManualPackagesCompileWithTheirMetadataAndLinks) {
     const std::pair<std::string, std::string> books[] = {{"en", "2"}, {"de", "4"}};
     for (const auto& [language, searchLanguage] : books) {
         SCOPED_TRACE(language);
-        const fs::path epub =
-            fs::path("/usr/share/doc/live-manual/epub") / ("live-manual." + language + ".epub");
-        ASSERT_TRUE(fs::exists(epub)) << "tools/setup.sh installs live-manual-epub";
-        const fs::path root = TempPath("epub-" + language);
+        const fs::path package = ExpandLiveManual(language, TempPath("epub-" + language));
+        ASSERT_FALSE(package.empty());
         const fs::path book = TempPath("book-" + language);
-        fs::create_directories(root);
         fs::create_directories(book);
-        {
-            // Host paths: the compression library keeps no drive map of its own.
-            KrdCompress compress;
-            ASSERT_TRUE(compress.ExpandArchive(WidenText(epub.string()), WidenText(root.string())));
-        }
-        const fs::path package = root / "OEBPS";
         // The package and its documents are UTF-8; the book holds their text in its code page.
         const std::string opf = InBookCodePage(ReadFileBytes(package / "content.opf"));
         m_Messages.clear();
@@ -921,13 +966,7 @@ TEST_F(BookAuthoringTest, LiveManualPackagesCompileWithTheirMetadataAndLinks) {
         const std::string metadata = Between(opf, "<opf:metadata", "</opf:metadata>");
         ASSERT_FALSE(metadata.empty());
         const std::string title = Between(metadata, "<dc:title>", "</dc:title>");
-        std::string creator = Between(metadata, "<dc:creator", "</dc:creator>");
-        for (const auto& [pEntity, pCharacter] : {std::pair{"&lt;", "<"}, {"&gt;", ">"}}) {
-            for (std::size_t p = creator.find(pEntity); p != std::string::npos;
-                 p = creator.find(pEntity)) {
-                creator.replace(p, 4, pCharacter);
-            }
-        }
+        const std::string creator = PackageCreator(metadata);
         const std::string identifier = Between(metadata, "<dc:identifier", "</dc:identifier>");
         ASSERT_FALSE(title.empty());
         ASSERT_FALSE(creator.empty());
@@ -974,19 +1013,7 @@ TEST_F(BookAuthoringTest, LiveManualPackagesCompileWithTheirMetadataAndLinks) {
         std::set<std::string> documentSet(documents.begin(), documents.end());
         for (const std::string& document : documents) {
             const std::string text = InBookCodePage(ReadFileBytes(package / document));
-            for (std::size_t p = text.find("<h"); p != std::string::npos;
-                 p = text.find("<h", p + 1)) {
-                if (p + 3 >= text.size() || (text[p + 2] != '1' && text[p + 2] != '2') ||
-                    (text[p + 3] != '>' && text[p + 3] != ' ')) {
-                    continue;
-                }
-                const std::size_t lStart = text.find('>', p) + 1;
-                const std::string content = text.substr(lStart, text.find("</h", lStart) - lStart);
-                if (content.find("href") == std::string::npos) {
-                    ++lHeadings;
-                    ++headings[Collapsed(content)];
-                }
-            }
+            lHeadings += CountHeadings(text, headings);
             for (const auto& [word, lCount] : CountWords(Between(text, "<body", "</body>"))) {
                 packageWords[word] += lCount;
             }
@@ -1115,6 +1142,86 @@ TEST_F(BookAuthoringTest, LiveManualPackagesCompileWithTheirMetadataAndLinks) {
                   << " article links in the book (" << lCrossLinks << " to another article, "
                   << lReferences << " of them in its REFLIST), " << reported.size()
                   << " reported as leading nowhere, " << lHeadings << " headings of level 1-2\n";
+    }
+}
+
+// The index's terms of a text in the book's code page, each at its position.
+std::vector<std::pair<std::uint32_t, std::string>> IndexTerms(const std::string& in_Text) {
+    std::vector<std::pair<std::uint32_t, std::string>> terms;
+    plat::fulltext::Tokenizer tokenizer(in_Text);
+    plat::fulltext::Word word;
+    while (tokenizer.Next(word)) {
+        terms.emplace_back(word.m_lPosition,
+                           plat::fulltext::WordTerm("", tokenizer.WordText(word)));
+    }
+    return terms;
+}
+
+// Whether the terms hold the phrase: its terms at consecutive positions.
+bool HoldsPhrase(const std::vector<std::pair<std::uint32_t, std::string>>& in_Terms,
+                 const std::vector<std::pair<std::uint32_t, std::string>>& in_Phrase) {
+    for (std::size_t i = 0; i + in_Phrase.size() <= in_Terms.size(); ++i) {
+        bool bAll = true;
+        for (std::size_t j = 0; j < in_Phrase.size() && bAll; ++j) {
+            bAll = in_Terms[i + j].second == in_Phrase[j].second &&
+                   in_Terms[i + j].first == in_Terms[i].first + j;
+        }
+        if (bAll) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The Japanese and the Polish live manual: each heading of level 1 or 2 names its article as
+// the package writes it (the book holding a character beyond its code page as a reference),
+// the author keeps such characters as the title does, and the articles give the index words of
+// their own script: "podręcznik" one term, "マニュアル" the phrase of its five characters.
+TEST_F(BookAuthoringTest, JapaneseAndPolishLiveManualsKeepTheirScripts) {
+    const std::pair<std::string, std::string> books[] = {
+        {"pl",
+         "podr\xC4\x99"
+         "cznik"},
+        {"ja", "\xE3\x83\x9E\xE3\x83\x8B\xE3\x83\xA5\xE3\x82\xA2\xE3\x83\xAB"}};
+    for (const auto& [language, word] : books) {
+        SCOPED_TRACE(language);
+        const fs::path package = ExpandLiveManual(language, TempPath("epub-" + language));
+        ASSERT_FALSE(package.empty());
+        const fs::path book = TempPath("book-" + language);
+        fs::create_directories(book);
+        const std::string opf = InBookCodePage(ReadFileBytes(package / "content.opf"));
+        std::unique_ptr<KrdBookCompiler> pCompiler =
+            MakeCompilerOver(KrdBookCompiler::kOebSource, package, book);
+        ASSERT_TRUE(pCompiler->ImportBookSource(WinPath(package), false));
+        EXPECT_EQ(NarrowText(pCompiler->GetMetaData()->GetAuthor()), PackageCreator(opf));
+        pCompiler.reset();
+        const std::map<std::uint32_t, CompiledArticle> articles = ReadCompiledArticles(book);
+
+        std::multiset<std::string> names;
+        for (const auto& [lID, article] : articles) {
+            names.insert(article.m_Name);
+        }
+        std::size_t lHeadings = 0;
+        std::map<std::string, std::size_t> headings;
+        for (const std::string& document : SpineDocuments(opf)) {
+            lHeadings += CountHeadings(InBookCodePage(ReadFileBytes(package / document)), headings);
+        }
+        for (const auto& [heading, lCount] : headings) {
+            EXPECT_GE(names.count(heading), lCount) << heading;
+        }
+        EXPECT_GT(lHeadings, 40u);
+
+        // The word as a person types it, read by the index's rules, stands in articles.
+        const std::vector<std::pair<std::uint32_t, std::string>> phrase =
+            IndexTerms(InBookCodePage(word));
+        ASSERT_FALSE(phrase.empty());
+        EXPECT_EQ(phrase.size(), language == "ja" ? 5u : 1u);
+        std::size_t lArticlesWithWord = 0;
+        for (const auto& [lID, article] : articles) {
+            lArticlesWithWord +=
+                HoldsPhrase(IndexTerms(article.m_Name + " " + article.m_Text), phrase) ? 1 : 0;
+        }
+        EXPECT_GE(lArticlesWithWord, 3u);
     }
 }
 

@@ -196,8 +196,8 @@ TEST_F(NativeSourceTest, RecordFilesWriteBackInTheWriterLayout) {
         // Missing fields read as empty texts, still in their groups.
         {"line1.txt", "1|2", "1| 2|  | | | | || | | | | | | |  |"},
         {"EndLines.txt",
-         "\r\n1|2|3|4|5|6|7|8|9|10|11|12|13|14|15|16|End\r\n\r\nrest | of it\r\nmore\r\n",
-         "1| 2| 3| 4| 5| 6| 7| 8| 9| 10| 11| 12| 13| 14| 15| 16 |End\r\nrest | of it\r\nmore\r\n"},
+         "\r\n1|2|3|4|5|6|7|8|9|10|11|12|13|14|15|16|End\r\n\r\nrest | of it\r\n\r\n",
+         "1| 2| 3| 4| 5| 6| 7| 8| 9| 10| 11| 12| 13| 14| 15| 16 |End\r\nrest | of it\r\n"},
         {"EndLines.txt", kEndLines, kEndLines},
     };
     for (const Case& test : cases) {
@@ -243,6 +243,10 @@ TEST_F(NativeSourceTest, RecordFilesWriteBackInTheWriterLayout) {
     EXPECT_FALSE(lines.Read());
     EXPECT_EQ(lines.GetEndLineName(), u"Alone");
     EXPECT_EQ(lines.GetHead(), u"1| 2| 3| 4| 5| 6| 7| 8| 9| 10| 11| 12| 13| 14| 15| 16");
+    // One of three lines fails as well: a third line would grow the tree on every compile.
+    Write("EndLines.txt", "1|2|3|4|5|6|7|8|9|10|11|12|13|14|15|16|End\r\nrest\r\nmore\r\n");
+    EXPECT_FALSE(lines.Read());
+    EXPECT_EQ(lines.GetEndLineName(), u"End");
     // Missing files fail to read; writing then creates them from the fields.
     fs::remove(Host("lib.txt"));
     KrdLibTxt missing;

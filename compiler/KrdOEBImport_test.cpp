@@ -16,7 +16,10 @@
 #include "compiler/KrdOEBBookContent.h"
 #include "compiler/KrdOEBPackage.h"
 #include "compiler/KrdOEBParser.h"
+#include "compiler/KrdSourceText.h"
 #include "foundation/KruText.h"
+#include "platform/fs/CodePage.h"
+#include "platform/html/HtmlTree.h"
 #include "storage/compress/KrdCompress.h"
 #include "storage/tables/KrdTreeTable.h"
 #include "storage/tables/TreeTableTestSupport.h"
@@ -234,7 +237,7 @@ TEST_F(OebImportTest, DocumentsBecomeArticlesAndMedia) {
         {2, 8, 2, 9, 8, "B", "", 2,
          "y <a name=\"000000008;target=here\">H</a> <a href=\"ch1.html\">one</a> "
          "<a href=\"text/ch2.html#here\">h</a> <a href=\"https://e.org/\">w</a> "
-         "<a href='style.css'>s</a><h2><a href=\"notes.html\">Notes link</a></h2>still y",
+         "<a href=\"style.css\">s</a><h2><a href=\"notes.html\">Notes link</a></h2>still y",
          3, false},
         // A single-quoted and an unquoted attribute; the cat again (its article was made
         // already); an image that names no manifest item is reported, and left out.
@@ -379,12 +382,163 @@ TEST_F(OebImportTest, HostilePackagesFailCleanly) {
         } else {
             EXPECT_EQ(messages, test.m_Messages);
         }
-        // Never expanded: the entity reference stays as written.
+        // Never expanded: the entity reference stays as written. The internal subset is no
+        // part of HTML: its "]>" is text, as a browser shows it, and the body begins there.
         if (test.m_Names.back() == "Laughs") {
-            EXPECT_EQ(articles.back().m_View, "<p>&lol9;</p>");
+            EXPECT_EQ(articles.back().m_View, "]&gt;<title>Laughs</title><p>&lol9;</p>");
         }
         EXPECT_EQ(FilesOutside({"work"}), before);
     }
+}
+
+// The words a browser shows of HTML in the book's code page: every text outside scripts,
+// styles and titles, each element a break between words.
+std::vector<std::string> ShownWords(const std::string& in_Html) {
+    const plat::Result<plat::html::Tree> tree = plat::html::Parse(plat::fs::Cp1252ToUtf8(in_Html));
+    EXPECT_TRUE(tree) << tree.Message();
+    if (!tree) {
+        return {};
+    }
+    const std::vector<plat::html::Node>& nodes = tree->m_Nodes;
+    std::string text;
+    // Nodes are numbered in the document's order; a node's parent precedes it.
+    std::vector<bool> hidden(nodes.size(), false);
+    for (std::uint32_t i = 0; i < nodes.size(); ++i) {
+        const plat::html::Node& node = nodes[i];
+        const bool bHides = node.m_Kind == plat::html::NodeKind::Element &&
+                            (node.m_Name == "script" || node.m_Name == "style" ||
+                             node.m_Name == "title" || node.m_Name == "template");
+        for (std::uint32_t c = node.m_lFirstChild; c != plat::html::kNoNode;
+             c = nodes[c].m_lNextSibling) {
+            hidden[c] = hidden[i] || bHides;
+        }
+        text += ' ';
+        if (node.m_Kind == plat::html::NodeKind::Text && !hidden[i]) {
+            text += NarrowText(BytesToBookText(node.m_Text));
+        }
+    }
+    std::vector<std::string> words;
+    std::string word;
+    for (const char c : text + " ") {
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f') {
+            if (!word.empty()) {
+                words.push_back(word);
+            }
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    return words;
+}
+
+std::vector<std::string> SplitAt(const std::string& in_Text, char in_Separator) {
+    std::vector<std::string> parts;
+    std::size_t lStart = 0;
+    for (std::size_t lEnd = in_Text.find(in_Separator); lEnd != std::string::npos;
+         lEnd = in_Text.find(in_Separator, lStart)) {
+        parts.push_back(in_Text.substr(lStart, lEnd - lStart));
+        lStart = lEnd + 1;
+    }
+    parts.push_back(in_Text.substr(lStart));
+    return parts;
+}
+
+// One document of each shape that a text search through the document misreads, in one package:
+// the words the book shows of each document are those a browser shows (the fixture's
+// expected.txt, written once by html5lib), its headings name its articles and its title
+// names it when it has none. Comments where HTML has none (in an attribute value, a script,
+// a CDATA section, a processing instruction) hide nothing; "--!>" and "<!-->" end comments;
+// text before "<body>" and after "</html>" is the body's; a document without tags loses
+// nothing; headings in capitals cut; a heading or "</body>" in a script string or an
+// attribute value cuts nothing; names and words beyond code page 1252 keep their characters;
+// and the package's escaped and folded addresses find their documents.
+TEST_F(OebImportTest, DocumentsReadAsABrowserShowsThem) {
+    const fs::path fixture = fs::path(OEB_GOLDEN) / "browser";
+    struct Expected {
+        std::string m_File;
+        std::string m_Title;
+        std::vector<std::string> m_Headings;
+        std::vector<std::string> m_Words;
+    };
+    std::vector<Expected> documents;
+    for (const std::string& line : SplitAt(ReadFileBytes(fixture / "expected.txt"), '\n')) {
+        if (line.empty()) {
+            continue;
+        }
+        const std::vector<std::string> fields = SplitAt(line, '|');
+        ASSERT_EQ(fields.size(), 4u) << line;
+        Expected& expected = documents.emplace_back();
+        expected.m_File = fields[0];
+        expected.m_Title = fields[1];
+        if (!fields[2].empty()) {
+            expected.m_Headings = SplitAt(fields[2], '/');
+        }
+        expected.m_Words = SplitAt(fields[3], ' ');
+    }
+    ASSERT_EQ(documents.size(), 15u);
+    // The package names two documents by addresses that are no file names as written.
+    const std::map<std::string, std::string> addresses = {{"sp ace.html", "sp%20ace.html"},
+                                                          {"docs/b.html", "sub/../docs/b.html"}};
+    std::string items;
+    std::vector<std::string> spine;
+    for (std::size_t i = 0; i < documents.size(); ++i) {
+        const std::string& file = documents[i].m_File;
+        WriteSource(file, ReadFileBytes(fixture / file));
+        const auto address = addresses.find(file);
+        items += Item("d" + std::to_string(i), address == addresses.end() ? file : address->second,
+                      "text/html");
+        spine.push_back("d" + std::to_string(i));
+    }
+    WriteSource("book.opf", Package("<dc:title>Shapes</dc:title>", items, spine));
+    KrdOEBBookContent content;
+    SetFolders(content);
+    const std::vector<Article> articles = Walk(content);
+    EXPECT_TRUE(content.GetMessages().empty()) << Narrow(content.GetMessages().front().m_Text);
+
+    // The articles of each document: its first one has the document's ID (index + 2).
+    std::size_t lArticle = 1;  // after the book's title article
+    for (std::size_t i = 0; i < documents.size(); ++i) {
+        const Expected& expected = documents[i];
+        SCOPED_TRACE(expected.m_File);
+        ASSERT_LT(lArticle, articles.size());
+        ASSERT_EQ(articles[lArticle].m_lID, i + 2);
+        std::vector<std::string> names;
+        std::vector<std::string> words;
+        for (; lArticle < articles.size() && (articles[lArticle].m_lID == i + 2 ||
+                                              articles[lArticle].m_lID > documents.size() + 1);
+             ++lArticle) {
+            const Article& article = articles[lArticle];
+            ASSERT_EQ(article.m_lMOType, 2) << article;
+            if (article.m_lID != i + 2 || !expected.m_Headings.empty()) {
+                names.push_back(article.m_Name);
+                for (std::string& word : ShownWords(article.m_Name)) {
+                    words.push_back(std::move(word));
+                }
+            } else {
+                EXPECT_EQ(article.m_Name, expected.m_Title);
+            }
+            for (std::string& word : ShownWords(article.m_View)) {
+                words.push_back(std::move(word));
+            }
+        }
+        EXPECT_EQ(names, expected.m_Headings);
+        EXPECT_EQ(words, expected.m_Words);
+    }
+    EXPECT_EQ(lArticle, articles.size());
+}
+
+// A file name beyond the book's code page stands in the package's text as references: the "#"
+// of a reference is no place in the file, so a message names the whole name.
+TEST_F(OebImportTest, ANameBeyondTheCodePageIsNamedWhole) {
+    WriteSource("book.opf", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" +
+                                Package("", Item("g", "\xD0\xB3.html", "text/html"), {"g"}));
+    KrdOEBBookContent content;
+    SetFolders(content);
+    Walk(content);
+    ASSERT_EQ(content.GetMessages().size(), 1u);
+    const std::string named = Narrow(content.GetMessages().front().m_Text);
+    EXPECT_TRUE(named.ends_with("\\&#1075;.html")) << named;
 }
 
 // A document or a picture of a package that is a symbolic link to a file outside the package
@@ -578,10 +732,9 @@ TEST_F(OebImportTest, HeadingRulesAndAttributeReading) {
     };
     const Case cases[] = {
         {"no title and no heading", "<html><body>t</body></html>", {"NO TITLE 1 t"}},
-        {"title after the head", "<head></head><title>X</title><body>t</body>", {"NO TITLE 1 t"}},
-        {"no body: the text from its fifth character",
-         "<title>T</title>rest",
-         {"T 1 e>T</title>rest"}},
+        // A browser takes a title written after the head into the head.
+        {"title after the head", "<head></head><title>X</title><body>t</body>", {"X 1 t"}},
+        {"no body: the text after the title is the body", "<title>T</title>rest", {"T 1 rest"}},
         {"words before the first heading open the first article, the heading after them",
          "<body class=\"c\">\n<p>lead <a href=\"#a\">to A</a></p><img src=\"p.gif\">"
          "<h1 id=\"a\">A</h1>x<h2>B</h2>y</body>",
@@ -594,9 +747,9 @@ TEST_F(OebImportTest, HeadingRulesAndAttributeReading) {
         {"tags alone before the first heading open the first article without the heading",
          "<body>\n<div class=\"c\"><img src=\"p.gif\">\n<h1 id=\"a\">A</h1>x</div></body>",
          {"A 1 \n<div class=\"c\"><!EMBEDDED=000000003 FRAME=off>\nx</div>", "Figure 1 2 ~p.gif"}},
-        {"headings with attributes are headings; in capitals they are not",
+        {"headings with attributes or in capitals are headings",
          "<body><h1 class=\"a\">A</h1>x<H2>B</H2>y<hr><h3>C</h3>z</body>",
-         {"A 1 x<H2>B</H2>y<hr>", "C 2 z"}},
+         {"A 1 x", "B 2 y<hr>", "C 3 z"}},
         {"names collapse their blanks and line breaks",
          "<title>\n  T  -\n\t</title><body><h1 id=\"a\" class=\"n\">\n  One\n\n  two </h1>x"
          "<h2\nclass=\"b\">B</h2>y</body>",
@@ -614,9 +767,10 @@ TEST_F(OebImportTest, HeadingRulesAndAttributeReading) {
         {"attributes past the tag's end are not read or removed",
          "<body><img alt=\"A\">width=\"5\" src=\"x.gif\"</body>",
          {"NO TITLE 1 <img alt=\"A\">width=\"5\" src=\"x.gif\""}},
+        // A "/" directly after an unquoted value is part of it, as a browser reads it.
         {"an unquoted value ends at a blank or the tag's end",
          "<body><img src=p.gif width=7 height=8/></body>",
-         {"NO TITLE 1 <!EMBEDDED=000000003 FRAME=off WIDTH=7 HEIGHT=8  />", "Figure 1 2 ~p.gif"}},
+         {"NO TITLE 1 <!EMBEDDED=000000003 FRAME=off WIDTH=7 HEIGHT=8/  >", "Figure 1 2 ~p.gif"}},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.m_pWhat);

@@ -5,6 +5,7 @@
 
 #include "compiler/KrdOEBPackage.h"
 #include "compiler/KrdOEBParser.h"
+#include "compiler/KrdSourceText.h"
 #include "datamodel/KrdLibraryNames.h"
 #include "foundation/KruNormalise.h"
 #include "foundation/files/KruFileUtils.h"
@@ -15,11 +16,14 @@ namespace {
 // Markup and comments out, named entities and character references decoded.
 constexpr std::uint16_t kPersonOptions = 0x0207;
 
+// The decoded references that the book's code page lacks become references again, as the title
+// keeps them.
 wstring Normalised(wstring in_Text) {
-    if (!in_Text.empty()) {
-        NormaliseText(in_Text, kPersonOptions);
+    if (in_Text.empty()) {
+        return in_Text;
     }
-    return in_Text;
+    NormaliseText(in_Text, kPersonOptions);
+    return UnitsToBookText(in_Text);
 }
 
 }  // namespace

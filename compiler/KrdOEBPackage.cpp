@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "compiler/KrdOEBMetaData.h"
+#include "compiler/KrdOebAddress.h"
 #include "compiler/KrdOebHtmlParser.h"
 #include "compiler/KrdSourceRecordFiles.h"
 #include "compiler/KrdSourceText.h"
@@ -371,7 +372,12 @@ void KrdOebPackageManifest::Load(const wstring& in_Section) {
             if (name == u"id") {
                 item.m_Id = value;
             } else if (name == u"href") {
-                item.m_Href = value;
+                // The file the package names, as its folder holds it ("a%20b.html" is
+                // "a b.html", "sub/../b.html" is "b.html"); an href that leads out of the
+                // folder stays as written, to be refused where it is opened.
+                if (!ResolveOebAddress(wstring_view(), value, item.m_Href)) {
+                    item.m_Href = value;
+                }
             } else if (name == u"media-type") {
                 item.m_MediaType = value;
             }

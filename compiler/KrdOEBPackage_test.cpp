@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "compiler/KrdOEBMetaData.h"
+#include "compiler/KrdOebAddress.h"
 #include "foundation/KruText.h"
 #include "foundation/files/FilesTestSupport.h"
 #include "testsupport/TestEnvironment.h"
@@ -113,6 +114,25 @@ TEST_F(PackageTest, MetadataValuesFollowTheScannerRules) {
     EXPECT_TRUE(meta.GetFileName(0, WinPath(TempPath("pkg"))).empty());
     EXPECT_EQ(N(meta.GetFileName(KrdOEBMetaData::kPackageFile, WinPath(TempPath("pkg")))),
               "book.opf");
+}
+
+// Author, publisher and rights keep the characters that the book's code page lacks as the
+// title keeps them: as references, never as '?'.
+TEST_F(PackageTest, PersonValuesKeepCharactersBeyondTheCodePage) {
+    WritePackage(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><package><metadata>"
+        "<dc:title>\xE3\x81\x93 Live</dc:title>"
+        "<dc:creator role=\"aut\">Live \xE3\x81\x93\xE3\x81\xAE &amp; &#1046;</dc:creator>"
+        "<dc:publisher>\xD0\x96 &#8212; Co</dc:publisher>"
+        "<dc:rights>&#169; \xE7\xAB\xA0</dc:rights>"
+        "</metadata><manifest></manifest><spine></spine></package>");
+    KrdOEBMetaData meta;
+    meta.SetSourceFolder(WinPath(TempPath("pkg")));
+    ASSERT_TRUE(meta.Open());
+    EXPECT_EQ(N(meta.GetTitle()), "&#12371; Live");
+    EXPECT_EQ(N(meta.GetAuthor()), "Live &#12371;&#12398; & &#1046;");
+    EXPECT_EQ(N(meta.GetPublisher()), "&#1046; \x97 Co");
+    EXPECT_EQ(N(meta.GetCopyright()), "\xA9 &#31456;");
 }
 
 // An EPUB 2 package writes its elements with namespace prefixes; names are read with or
@@ -267,6 +287,50 @@ TEST_F(PackageTest, ManifestAndSpine) {
 
 // A comment runs from "<!--" to the next "-->" (to the end of the text when none follows);
 // tags inside it are no entries, and a tag right after its end is one.
+// The addresses of a package are URL paths: escapes decoded, "." and ".." folded inside the
+// package, the place after "#" kept; a reference of the book's code page is part of the name.
+TEST(PackageAddresses, AddressesBecomeThePathsOfTheirFiles) {
+    const struct {
+        const char16_t* m_pDocument;
+        const char16_t* m_pLink;
+        const char* m_pResolved;  // empty: refused
+    } cases[] = {
+        {u"", u"sp%20ace.html", "sp ace.html"},
+        {u"", u"sub/../docs/b.html", "docs/b.html"},
+        {u"", u"./a%2Fb/%2e%2e/c.html#x%20y", "c.html#x%20y"},
+        {u"", u"caf%C3%A9.html", "caf\xE9.html"},  // UTF-8
+        {u"", u"caf%E9.html", "caf\xE9.html"},     // not UTF-8: Windows-1252
+        {u"", u"%D0%B3.html", "&#1075;.html"},     // beyond the code page: a reference
+        {u"", u"100%.html", "100%.html"},          // no escape
+        {u"", u"&#1075;&#1083;.html#&#1075;", "&#1075;&#1083;.html#&#1075;"},
+        {u"", u"a.html#top", "a.html#top"},
+        {u"text/ch.html", u"../pics/c%20at.gif", "pics/c at.gif"},
+        {u"text/ch.html", u"#n", "text/ch.html#n"},
+        {u"text/ch.html", u"%2e%2e/%2e%2e/x.html", ""},  // out of the package
+        {u"", u"../x.html", ""},
+        {u"", u"/etc/passwd", ""},
+        {u"", u"http://e.org/a.html", ""},
+        {u"", u"a/..", ""},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(N(test.m_pLink));
+        wstring resolved;
+        const bool bResolved = ResolveOebAddress(test.m_pDocument, test.m_pLink, resolved);
+        EXPECT_EQ(bResolved ? N(resolved) : std::string(), test.m_pResolved);
+    }
+    // The manifest holds the files' paths; an href that leads out stays as written.
+    KrdOebPackageManifest manifest;
+    manifest.Load(
+        u"<item id=\"a\" href=\"sp%20ace.html\" media-type=\"text/html\"/>"
+        u"<item id=\"b\" href=\"sub/../docs/b.html\" media-type=\"text/html\"/>"
+        u"<item id=\"c\" href=\"../out.html\" media-type=\"text/html\"/>");
+    ASSERT_EQ(manifest.GetItemCount(), 3u);
+    EXPECT_EQ(N(manifest.GetItem(0).GetHref()), "sp ace.html");
+    EXPECT_EQ(N(manifest.GetItem(1).GetHref()), "docs/b.html");
+    EXPECT_EQ(N(manifest.GetItem(2).GetHref()), "../out.html");
+    EXPECT_TRUE(manifest.FindItem(u"docs/b.html", false));
+}
+
 TEST(PackageComments, TagsInsideCommentsAreSkipped) {
     struct Case {
         const char16_t* m_pSection;

@@ -4,6 +4,8 @@
 
 #include "compiler/KrdAnchorTranslator.h"
 #include "compiler/KrdBookCompiler.h"
+#include "compiler/KrdOebAddress.h"
+#include "compiler/KrdOebDocument.h"
 #include "compiler/KrdOebHtmlParser.h"
 #include "compiler/KrdSourceText.h"
 #include "foundation/KruText.h"
@@ -21,28 +23,9 @@ constexpr std::int32_t kEmbeddedArticle = 3;
 constexpr std::uint8_t kGifFormat = 1;
 const char16_t kMarker[] = u"<!EMBEDDED=";
 constexpr std::size_t kMarkerLength = 11;
-
-// The text without its HTML comments; a comment never closed runs to the end. One pass.
-wstring WithoutComments(wstring in_Text) {
-    std::size_t lComment = in_Text.find(u"<!--");
-    if (lComment == KrdOebHtmlParser::kNone) {
-        return in_Text;
-    }
-    wstring out;
-    out.reserve(in_Text.size());
-    std::size_t lCopied = 0;
-    while (lComment != KrdOebHtmlParser::kNone) {
-        out.append(in_Text, lCopied, lComment - lCopied);
-        const std::size_t lClose = in_Text.find(u"-->", lComment + 4);
-        if (lClose == KrdOebHtmlParser::kNone) {
-            return out;
-        }
-        lCopied = lClose + 3;
-        lComment = in_Text.find(u"<!--", lCopied);
-    }
-    out.append(in_Text, lCopied, KrdOebHtmlParser::kNone);
-    return out;
-}
+// "<img " and "<object ": the part of the tag that the marker replaces.
+constexpr std::size_t kImageTagLength = 5;
+constexpr std::size_t kObjectTagLength = 8;
 
 // Whether the HTML holds words (a character outside its tags that is not a blank or line
 // break) or a hyperlink (an "<a " tag with an "href").
@@ -171,51 +154,7 @@ wstring KrdOEBParser::PathOf(const wstring& in_Href) const {
 
 bool KrdOEBParser::ResolveHref(const wstring& in_DocumentHref, const wstring& in_Link,
                                wstring& io_Resolved) {
-    const std::size_t lHash = in_Link.find(u'#');
-    const wstring path = in_Link.substr(0, lHash);
-    const wstring fragment = lHash == KrdOebHtmlParser::kNone ? wstring() : in_Link.substr(lHash);
-    if (path.empty()) {
-        io_Resolved = in_DocumentHref + fragment;
-        return true;
-    }
-    if (path.front() == u'/' || path.front() == u'\\' || HasScheme(path)) {
-        return false;
-    }
-    std::vector<wstring> parts;
-    const std::size_t lFolderEnd = in_DocumentHref.find_last_of(u"/\\");
-    const wstring joined =
-        (lFolderEnd == KrdOebHtmlParser::kNone ? wstring()
-                                               : in_DocumentHref.substr(0, lFolderEnd + 1)) +
-        path;
-    std::size_t lStart = 0;
-    while (lStart <= joined.size()) {
-        std::size_t lEnd = joined.find_first_of(u"/\\", lStart);
-        if (lEnd == KrdOebHtmlParser::kNone) {
-            lEnd = joined.size();
-        }
-        const wstring part = joined.substr(lStart, lEnd - lStart);
-        if (part == u"..") {
-            if (parts.empty()) {
-                return false;
-            }
-            parts.pop_back();
-        } else if (!part.empty() && part != u".") {
-            parts.push_back(part);
-        }
-        lStart = lEnd + 1;
-    }
-    if (parts.empty()) {
-        return false;
-    }
-    io_Resolved.clear();
-    for (const wstring& part : parts) {
-        if (!io_Resolved.empty()) {
-            io_Resolved += u'/';
-        }
-        io_Resolved += part;
-    }
-    io_Resolved += fragment;
-    return true;
+    return ResolveOebAddress(in_DocumentHref, in_Link, io_Resolved);
 }
 
 bool KrdOEBParser::NextDocument() {
@@ -232,10 +171,10 @@ bool KrdOEBParser::NextDocument() {
         item.m_bUsed = 1;
         // An entry may name a place inside a document ("a.xhtml#o8"): each document is read
         // once, at its first entry; the places inside it are its anchors.
-        const std::size_t lHash = item.m_Href.find(u'#');
+        const std::size_t lHash = OebFragmentStart(item.m_Href);
         const wstring href = item.m_Href.substr(0, lHash);
         if (!m_TakenDocuments.insert(href).second) {
-            if (lHash == KrdOebHtmlParser::kNone) {
+            if (lHash == item.m_Href.size()) {
                 Refuse(KrdBookCompiler::kDocumentTwiceMessage, idref);
             }
             continue;
@@ -257,10 +196,21 @@ bool KrdOEBParser::NextDocument() {
             m_pTranslator->Register(m_DocumentHref, wstring(),
                                     u"ql:" + FormatNineDigitID(m_lDocumentID));
         }
-        text = WithoutComments(std::move(text));
-        MakeMarkers(text, u"<img", u"src", false);
-        MakeMarkers(text, u"<object", u"data", true);
-        m_Scanner.SetText(std::move(text));
+        // Read as a browser reads it; each image and embedded object becomes its marker.
+        KrdOebDocument document;
+        const plat::Status read =
+            document.Read(text, [this](const wstring& in_Tag, bool in_bObject, bool& io_bLeftOut) {
+                return in_bObject
+                           ? ConvertElement(in_Tag, u"data", kObjectTagLength, true, io_bLeftOut)
+                           : ConvertElement(in_Tag, u"src", kImageTagLength, false, io_bLeftOut);
+            });
+        if (!read) {
+            Refuse(KrdBookCompiler::kUndecodableDocumentMessage, path, WidenText(read.Message()));
+            continue;
+        }
+        m_Headings = document.GetHeadings();
+        m_bHasTitle = document.GetTitle(m_Title);
+        m_Scanner.SetText(document.TakeText());
         m_lArticleStart = 0;
         m_lArticleEnd = 0;
         m_bHaveTextArticle = false;
@@ -294,41 +244,6 @@ bool KrdOEBParser::ReadDocument(const wstring& in_Path, wstring& io_Text) {
     }
     Refuse(KrdBookCompiler::kUndecodableDocumentMessage, in_Path, WidenText(problem));
     return false;
-}
-
-void KrdOEBParser::MakeMarkers(wstring& io_Text, wstring_view in_Tag, wstring_view in_Attribute,
-                               bool in_bObject) {
-    KrdOebHtmlParser scanner(std::move(io_Text));
-    const wstring& text = scanner.GetText();
-    wstring out;
-    std::size_t lCopied = 0;
-    std::size_t lFrom = 0;
-    for (;;) {
-        const std::size_t lTag = scanner.FindTag(lFrom, in_Tag);
-        if (lTag == KrdOebHtmlParser::kNone) {
-            break;
-        }
-        if (out.empty()) {
-            out.reserve(text.size() + text.size() / 16);
-        }
-        const std::size_t lTagEnd = scanner.FindTagEnd(lTag);
-        out.append(text, lCopied, lTag - lCopied);
-        bool bLeftOut = false;
-        out += ConvertElement(text.substr(lTag, lTagEnd - lTag), in_Attribute, in_Tag.size() + 1,
-                              in_bObject, bLeftOut);
-        // An element left out goes with its ">".
-        lCopied = bLeftOut && lTagEnd < text.size() ? lTagEnd + 1 : lTagEnd;
-        if (lTagEnd >= text.size()) {
-            break;
-        }
-        lFrom = lTagEnd;
-    }
-    if (lCopied == 0) {
-        io_Text = scanner.TakeText();
-        return;
-    }
-    out.append(text, lCopied, KrdOebHtmlParser::kNone);
-    io_Text = std::move(out);
 }
 
 wstring KrdOEBParser::ConvertElement(wstring in_Tag, wstring_view in_Attribute,
@@ -378,59 +293,46 @@ void KrdOEBParser::SetMediaCodesOfDocument() {
 }
 
 std::size_t KrdOEBParser::ReadHeading(std::size_t in_lHeading, bool in_bNamesArticle) {
+    const KrdOebDocument::Heading& heading = m_Headings[in_lHeading];
     const wstring& text = m_Scanner.GetText();
-    const std::size_t lStart = std::min(m_Scanner.FindTagEnd(in_lHeading) + 1, text.size());
     // The heading's own id names the article that it starts.
-    const wstring id = in_bNamesArticle ? m_Scanner.GetAttribute(u"id", in_lHeading) : wstring();
+    const wstring id =
+        in_bNamesArticle ? m_Scanner.GetAttribute(u"id", heading.m_lStart) : wstring();
     if (!id.empty()) {
         RegisterAnchor(id, u"ql:" + FormatNineDigitID(m_lArticleID));
     }
-    const std::size_t lClose = m_Scanner.FindText(u"</h", lStart);
-    const std::size_t lEnd = lClose == KrdOebHtmlParser::kNone ? text.size() : lClose;
-    wstring heading = text.substr(lStart, lEnd - lStart);
-    const std::size_t lAnchor = heading.find(u"<a");
+    wstring content =
+        text.substr(heading.m_lContentStart, heading.m_lContentEnd - heading.m_lContentStart);
+    const std::size_t lAnchor = content.find(u"<a ");
     if (lAnchor != KrdOebHtmlParser::kNone) {
-        const KrdOebHtmlParser scanner(heading);
+        const KrdOebHtmlParser scanner(content);
         const wstring name = scanner.GetAttribute(u"name", lAnchor);
         if (!name.empty()) {
             if (in_bNamesArticle) {
                 RegisterAnchor(name, u"ql:" + FormatNineDigitID(m_lArticleID));
             }
             const std::size_t lTagEnd = scanner.FindTagEnd(lAnchor);
-            heading.erase(lAnchor, std::min(lTagEnd + 1, heading.size()) - lAnchor);
-            const std::size_t lEndTag = heading.find(u"</a>");
+            content.erase(lAnchor, std::min(lTagEnd + 1, content.size()) - lAnchor);
+            const std::size_t lEndTag = content.find(u"</a>");
             if (lEndTag != KrdOebHtmlParser::kNone) {
-                heading.erase(lEndTag, 4);
+                content.erase(lEndTag, 4);
             }
         }
     }
-    m_Name = CollapseBlanks(heading);
-    return lClose == KrdOebHtmlParser::kNone ? text.size() : std::min(lClose + 5, text.size());
+    m_Name = CollapseBlanks(content);
+    return heading.m_lEnd;
 }
 
 std::size_t KrdOEBParser::FindArticleEnd(std::size_t in_lFrom) {
-    const wstring& text = m_Scanner.GetText();
-    std::size_t lFrom = in_lFrom;
-    for (;;) {
-        const std::size_t lHeading = m_Scanner.FindHeading(lFrom);
-        if (lHeading == KrdOebHtmlParser::kNone) {
-            m_bNeedDocument = 1;
-            const std::size_t lBodyEnd = m_Scanner.FindText(u"</body>", in_lFrom);
-            return lBodyEnd == KrdOebHtmlParser::kNone ? text.size() : lBodyEnd;
+    // A heading whose content is a hyperlink cuts nothing.
+    for (std::size_t i = 0; i < m_Headings.size(); ++i) {
+        if (m_Headings[i].m_lStart >= in_lFrom && !m_Headings[i].m_bHoldsLink) {
+            m_lEndHeading = i;
+            return m_Headings[i].m_lStart;
         }
-        // A heading whose content is a hyperlink cuts nothing.
-        const std::size_t lClose = m_Scanner.FindText(u"</h", lHeading);
-        const std::size_t lAnchor = FindBefore(
-            text, u"<a ", lHeading, lClose == KrdOebHtmlParser::kNone ? text.size() : lClose);
-        if (lAnchor != KrdOebHtmlParser::kNone) {
-            const std::size_t lAnchorEnd = m_Scanner.FindTagEnd(lAnchor);
-            if (FindBefore(text, u"href", lAnchor, lAnchorEnd) != KrdOebHtmlParser::kNone) {
-                lFrom = lClose == KrdOebHtmlParser::kNone ? lHeading + 4 : lClose + 5;
-                continue;
-            }
-        }
-        return lHeading;
     }
+    m_bNeedDocument = 1;
+    return m_Scanner.GetText().size();
 }
 
 void KrdOEBParser::UpdateLevel() {
@@ -510,49 +412,30 @@ bool KrdOEBParser::NextArticle() {
         m_bFirstOfDocument = false;
         m_lArticleID = m_lDocumentID;
         const wstring& text = m_Scanner.GetText();
-        const std::size_t lBody = m_Scanner.FindText(u"<body", 0);
-        const std::size_t lHeading = lBody == KrdOebHtmlParser::kNone
-                                         ? KrdOebHtmlParser::kNone
-                                         : m_Scanner.FindHeading(lBody);
-        if (lHeading == KrdOebHtmlParser::kNone) {
-            const std::size_t lTitle = m_Scanner.FindText(u"<title>", 0);
-            const std::size_t lHeadEnd = m_Scanner.FindText(u"</head>", 0);
-            const std::size_t lTitleEnd = m_Scanner.FindText(u"</title>", 0);
-            if (lTitle != KrdOebHtmlParser::kNone && lTitleEnd != KrdOebHtmlParser::kNone &&
-                lTitleEnd >= lTitle + 7 &&
-                (lHeadEnd == KrdOebHtmlParser::kNone || lTitle < lHeadEnd)) {
-                m_Name =
-                    CollapseBlanks(wstring_view(text).substr(lTitle + 7, lTitleEnd - lTitle - 7));
-            } else {
-                m_Name = u"NO TITLE";
-            }
+        if (m_Headings.empty()) {
+            m_Name = m_bHasTitle ? CollapseBlanks(m_Title) : wstring(u"NO TITLE");
             m_HeadingLevel = 1;
-            // The text begins after the body tag, whatever attributes it has.
-            lStart = lBody == KrdOebHtmlParser::kNone
-                         ? std::min<std::size_t>(5, text.size())
-                         : std::min(m_Scanner.FindTagEnd(lBody) + 1, text.size());
-            m_lHeadingStart = lStart;
-            m_lHeadingEnd = lStart;
-            lTextStart = lStart;
+            m_lHeadingStart = 0;
+            m_lHeadingEnd = 0;
         } else {
-            m_HeadingLevel = static_cast<std::uint8_t>(text[lHeading + 2] - u'0');
-            // The text between the body tag and the first heading opens the first article:
-            // no word or link of a document is left out of the book. When words or links
-            // stand there, the heading keeps its place after them, so that the article reads
-            // in the document's order and a link to the heading finds its anchor in the text.
-            lStart = std::min(m_Scanner.FindTagEnd(lBody) + 1, lHeading);
+            const KrdOebDocument::Heading& heading = m_Headings.front();
+            m_HeadingLevel = heading.m_Level;
+            // The text before the first heading opens the first article: no word or link of
+            // a document is left out of the book. When words or links stand there, the
+            // heading keeps its place after them, so that the article reads in the document's
+            // order and a link to the heading finds its anchor in the text.
             const bool bHeadingInView =
-                HoldsWordsOrLinks(wstring_view(text).substr(lStart, lHeading - lStart));
-            lTextStart = ReadHeading(lHeading, !bHeadingInView);
-            m_lHeadingStart = bHeadingInView ? lStart : lHeading;
-            m_lHeadingEnd = bHeadingInView ? lStart : lTextStart;
+                HoldsWordsOrLinks(wstring_view(text).substr(0, heading.m_lStart));
+            lTextStart = ReadHeading(0, !bHeadingInView);
+            m_lHeadingStart = bHeadingInView ? 0 : heading.m_lStart;
+            m_lHeadingEnd = bHeadingInView ? 0 : lTextStart;
         }
         SetMediaCodesOfDocument();
     } else {
         lStart = m_lArticleEnd;
-        m_HeadingLevel = static_cast<std::uint8_t>(m_Scanner.GetText()[lStart + 2] - u'0');
+        m_HeadingLevel = m_Headings[m_lEndHeading].m_Level;
         m_lArticleID = m_lNextArticleID++;
-        lTextStart = ReadHeading(lStart, true);
+        lTextStart = ReadHeading(m_lEndHeading, true);
         m_lHeadingStart = lStart;
         m_lHeadingEnd = lTextStart;
         m_lMediaType = KrdMediaType::kText;

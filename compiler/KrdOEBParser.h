@@ -1,9 +1,11 @@
 // KrdOEBParser: turns the documents of an Open eBook package into the articles of a book, one
 // article per NextArticle, in the package's reading order (KrdOebPackageSpine).
 //
-// Each document (a manifest item named by the spine) is read from the package folder,
-// its comments removed and its images ("<img", attribute "src") and embedded objects
-// ("<object", attribute "data") replaced by embedded-media markers:
+// Each document (a manifest item named by the spine) is read from the package folder as a
+// browser reads it (KrdOebDocument: comments, tag case, scripts, attribute values and the body
+// as the HTML standard has them); its body is written again without comments, and its images
+// ("img", attribute "src") and embedded objects ("object", attribute "data") replaced by
+// embedded-media markers:
 //     <img src="pics/cat.gif" width="10" alt="Cat">
 //  -> <!EMBEDDED=000000005 FRAME=off WIDTH=10  alt="Cat">
 // (the nine-digit ID of the manifest item that the source names). An element whose source
@@ -13,8 +15,9 @@
 // character set into code page 1252 (KrdSourceText.h), and one that cannot be is reported.
 // The output text is built in one pass: nothing is erased in place.
 //
-// The document is then cut into text articles at its headings ("<h1" to "<h9", with or
-// without attributes; a heading whose content is a hyperlink cuts nothing). A document's
+// The document is then cut into text articles at its headings (the h1 to h6 elements of its
+// body, in any case, with or without attributes; a heading whose content is a hyperlink cuts
+// nothing). A document's
 // first article takes the ID of its manifest item (its index + 2) and is named by its first
 // heading, or by its "<title>" when it has none ("NO TITLE" without one); later articles take
 // consecutive IDs from the number of manifest items + 2 and are named by their heading. Names
@@ -23,7 +26,7 @@
 // marker's "alt", else "Figure n", numbered across the book; its view the medium's file).
 //
 // A heading names its article and is no part of its view, with one exception: the text
-// between the body tag and the first heading opens the document's first article, so that no
+// of the body before the first heading opens the document's first article, so that no
 // text of a document is left out (its links, anchors and media are that article's). When that
 // text holds words or a hyperlink (not only tags and blanks), the first heading stays in the
 // view after it, in the document's order, and its id or named anchor is an anchor of the view
@@ -63,6 +66,7 @@
 
 #include "compiler/KrdBookContent.h"
 #include "compiler/KrdOEBPackage.h"
+#include "compiler/KrdOebDocument.h"
 #include "compiler/KrdOebHtmlParser.h"
 #include "foundation/WideString.h"
 
@@ -118,25 +122,25 @@ public:
     // The text trimmed of blanks, tabs and line breaks, each inner run of them one blank.
     static wstring CollapseBlanks(wstring_view in_Text);
 
-    // A link of the document at in_DocumentHref made relative to the package folder
-    // ("/" between folders); false when it would lead out of the folder.
+    // A link of the document at in_DocumentHref as the path of its file in the package folder
+    // (ResolveOebAddress); false when it would lead out of the folder.
     static bool ResolveHref(const wstring& in_DocumentHref, const wstring& in_Link,
                             wstring& io_Resolved);
 
 private:
     bool NextDocument();
     bool NextEmbeddedArticle();
-    void MakeMarkers(wstring& io_Text, wstring_view in_Tag, wstring_view in_Attribute,
-                     bool in_bObject);
     // The marker of an image or object element (its text without the closing ">"); for one
     // left out (io_bLeftOut set) the text of its "alt".
     wstring ConvertElement(wstring in_Tag, wstring_view in_Attribute, std::size_t in_lLength,
                            bool in_bObject, bool& io_bLeftOut);
-    // Reads the heading at the position: names the article and answers where the article's
-    // text after the heading begins. in_bNamesArticle: the heading is no part of the view, so
-    // its id and named anchor are registered as the article itself (when it stays in the view,
-    // the view's anchors are registered as any others).
+    // Reads the heading of that index (KrdOebDocument::GetHeadings): names the article and
+    // answers where the article's text after the heading begins. in_bNamesArticle: the heading is
+    // no part of the view, so its id and named anchor are registered as the article itself (when it
+    // stays in the view, the view's anchors are registered as any others).
     std::size_t ReadHeading(std::size_t in_lHeading, bool in_bNamesArticle);
+    // Where the current text article ends: at the first heading from the position on that
+    // holds no hyperlink (its index kept), else at the end of the document.
     std::size_t FindArticleEnd(std::size_t in_lFrom);
     void UpdateLevel();
     // The current text article's HTML: its range without its own heading, its named anchors
@@ -171,8 +175,14 @@ private:
     wstring m_DocumentHref;
     std::size_t m_lDocumentIndex = 0;
     std::uint32_t m_lDocumentID = 0;
-    // The current document, markers made; the scanner holds it during the article walk.
+    // The current document's body as KrdOebDocument writes it, markers made; the scanner holds
+    // it during the article walk. Its headings, the one that ends the current text article, and
+    // its title.
     KrdOebHtmlParser m_Scanner;
+    std::vector<KrdOebDocument::Heading> m_Headings;
+    std::size_t m_lEndHeading = 0;
+    bool m_bHasTitle = false;
+    wstring m_Title;
     // The current text article's range in the document, and the heading inside it that
     // names it (empty when none does): the view is the range without the heading.
     std::size_t m_lArticleStart = 0;

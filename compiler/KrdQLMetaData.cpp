@@ -88,7 +88,7 @@ bool KrdQLMetaData::Open() {
     }
     if (!m_pEndLines->Read()) {
         bRead = false;
-        Fail("cannot read two lines of " + NarrowText(m_pEndLines->GetPath()));
+        Fail("cannot read exactly two lines of " + NarrowText(m_pEndLines->GetPath()));
     }
     SetOpen(true);
     return bRead;
@@ -167,11 +167,12 @@ bool KrdQLMetaData::RewriteTree() {
                 lines.push_back(endLines.GetLine());
             }
         }
-        // The closing lines take the place of the tree's last two: fewer would drop an item.
-        if (lines.size() < 2) {
+        // The closing lines take the place of the tree's last two: fewer would drop an item,
+        // more would grow the tree by a line on every compile.
+        if (lines.size() != 2) {
             output.Discard();
             Fail(NarrowText(m_pEndLines->GetPath()) +
-                 " holds fewer than the tree's two closing lines; " + NarrowText(treePath) +
+                 " does not hold exactly the tree's two closing lines; " + NarrowText(treePath) +
                  " is left as it was");
             return false;
         }

@@ -171,11 +171,9 @@ bool KrdEndLinesTxt::Read() {
         return false;
     }
     m_Rest = input.GetLine();
-    m_FurtherLines.clear();
-    while (input.ReadLine()) {
-        m_FurtherLines.push_back(input.GetLine());
-    }
-    return true;
+    // The file stands for the tree's last two lines: a further line would be written into
+    // the tree on every compile.
+    return !input.ReadLine();
 }
 
 bool KrdEndLinesTxt::Write() {
@@ -185,9 +183,6 @@ bool KrdEndLinesTxt::Write() {
     }
     output.WriteText(m_Head + kPartSeparator + m_Name, true);
     output.WriteText(m_Rest, true);
-    for (const wstring& line : m_FurtherLines) {
-        output.WriteText(line, true);
-    }
     return output.Close();
 }
 

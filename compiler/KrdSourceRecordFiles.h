@@ -117,8 +117,8 @@ public:
 
     // path := folder + "\" + "EndLines.txt".
     void SetFolder(const wstring& in_Folder);
-    // False when the file is missing or holds fewer than two lines (the first line's fields
-    // are still taken when there is one).
+    // False when the file is missing or does not hold exactly two lines (blank lines not
+    // counted; the first two lines' fields are still taken when there are any).
     bool Read();
     bool Write();
 
@@ -137,6 +137,4 @@ private:
     wstring m_Head;
     wstring m_Name;
     wstring m_Rest;
-    // Lines after the second, each written back on its own line.
-    std::vector<wstring> m_FurtherLines;
 };

@@ -66,6 +66,19 @@ bool IsUtf8(std::string_view in_Bytes) {
     return true;
 }
 
+// Appends the character as a code page 1252 unit, or as a character reference when the code
+// page lacks it.
+void AppendBookCharacter(wstring& io_Text, char32_t in_Char) {
+    const int lByte = plat::fs::UnicodeToCp1252(in_Char);
+    if (lByte >= 0) {
+        io_Text.push_back(static_cast<char16_t>(lByte));
+        return;
+    }
+    for (const char digit : "&#" + std::to_string(static_cast<std::uint32_t>(in_Char)) + ";") {
+        io_Text.push_back(static_cast<char16_t>(digit));
+    }
+}
+
 // UTF-8 text in code page 1252 units; a character the code page lacks as a character
 // reference. The text is valid UTF-8 (the decoder's output).
 wstring Utf8ToBookText(std::string_view in_Utf8) {
@@ -80,14 +93,7 @@ wstring Utf8ToBookText(std::string_view in_Utf8) {
         } else {
             lAt += lLength;
         }
-        const int lByte = plat::fs::UnicodeToCp1252(c);
-        if (lByte >= 0) {
-            text.push_back(static_cast<char16_t>(lByte));
-            continue;
-        }
-        for (const char digit : "&#" + std::to_string(static_cast<std::uint32_t>(c)) + ";") {
-            text.push_back(static_cast<char16_t>(digit));
-        }
+        AppendBookCharacter(text, c);
     }
     return text;
 }
@@ -131,6 +137,31 @@ std::string XmlDeclaredCharset(std::string_view in_Bytes) {
     const std::size_t lClose = start.find(start[lValue], lValue + 1);
     return lClose == std::string::npos ? std::string()
                                        : start.substr(lValue + 1, lClose - lValue - 1);
+}
+
+wstring BytesToBookText(std::string_view in_Bytes) {
+    if (IsUtf8(in_Bytes)) {
+        return Utf8ToBookText(in_Bytes);
+    }
+    wstring text;
+    text.reserve(in_Bytes.size());
+    for (const char c : in_Bytes) {
+        text.push_back(static_cast<char16_t>(static_cast<unsigned char>(c)));
+    }
+    return text;
+}
+
+wstring UnitsToBookText(wstring_view in_Text) {
+    wstring text;
+    text.reserve(in_Text.size());
+    for (const char16_t wUnit : in_Text) {
+        if (wUnit <= 0xFF) {
+            text.push_back(wUnit);
+        } else {
+            AppendBookCharacter(text, wUnit);
+        }
+    }
+    return text;
 }
 
 KrdSourceDecoding DecodeSourceText(std::string_view in_Bytes, std::string_view in_PackageCharset,

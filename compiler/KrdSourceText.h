@@ -37,3 +37,13 @@ std::string XmlDeclaredCharset(std::string_view in_Bytes);
 // io_Problem says why (the label at fault); io_Text is empty for kUndecodable.
 KrdSourceDecoding DecodeSourceText(std::string_view in_Bytes, std::string_view in_PackageCharset,
                                    wstring& io_Text, std::string& io_Problem);
+
+// A text whose units above 255 are characters (as decoded references give them) in the book's
+// code page: each such character as its code page 1252 unit when the code page has it ("&#8212;"
+// as 151), else as a character reference again, so that it stays visible instead of becoming
+// '?' when the text is written narrow.
+wstring UnitsToBookText(wstring_view in_Text);
+
+// Bytes of an unknown character set in the book's code page: UTF-8 when they are UTF-8, else
+// Windows-1252.
+wstring BytesToBookText(std::string_view in_Bytes);

@@ -275,19 +275,6 @@ bool CanOpenTagInText(wstring_view in_Html, TextPosition in_lIndex) {
     return IsAsciiLetterUnit(wNext) || wNext == u'/' || wNext == u'!' || wNext == u'?';
 }
 
-int HexDigitValue(char16_t in_wChar) {
-    if (in_wChar >= u'0' && in_wChar <= u'9') {
-        return in_wChar - u'0';
-    }
-    if (in_wChar >= u'a' && in_wChar <= u'f') {
-        return in_wChar - u'a' + 10;
-    }
-    if (in_wChar >= u'A' && in_wChar <= u'F') {
-        return in_wChar - u'A' + 10;
-    }
-    return -1;
-}
-
 // One unit for a code point: a character beyond one unit is no character (U+FFFD).
 char16_t CodePointUnit(char32_t in_lCode) {
     return in_lCode > 0xFFFF ? kReplacementChar : static_cast<char16_t>(in_lCode);
@@ -475,6 +462,63 @@ wstring EscapeHTMLText(wstring_view in_Text) {
         const wstring_view entity = GetCharEntity(wChar);
         if (entity.empty()) {
             out.push_back(wChar);
+        } else {
+            out.append(entity);
+        }
+    }
+    return out;
+}
+
+int HexDigitValue(char16_t in_wChar) {
+    if (in_wChar >= u'0' && in_wChar <= u'9') {
+        return in_wChar - u'0';
+    }
+    if (in_wChar >= u'a' && in_wChar <= u'f') {
+        return in_wChar - u'a' + 10;
+    }
+    if (in_wChar >= u'A' && in_wChar <= u'F') {
+        return in_wChar - u'A' + 10;
+    }
+    return -1;
+}
+
+namespace {
+
+// The length of the numeric character reference ("&#" decimal digits or "&#x" hexadecimal
+// digits, then ";") at the position; 0 when none begins there.
+std::size_t NumericReferenceLengthAt(wstring_view in_Text, std::size_t in_lAt) {
+    if (!in_Text.substr(in_lAt).starts_with(u"&#")) {
+        return 0;
+    }
+    std::size_t lAt = in_lAt + 2;
+    const bool bHex = lAt < in_Text.size() && (in_Text[lAt] == u'x' || in_Text[lAt] == u'X');
+    lAt += bHex ? 1 : 0;
+    const std::size_t lDigits = lAt;
+    while (lAt < in_Text.size() && HexDigitValue(in_Text[lAt]) >= 0 &&
+           (bHex || HexDigitValue(in_Text[lAt]) < 10)) {
+        ++lAt;
+    }
+    if (lAt == lDigits || lAt >= in_Text.size() || in_Text[lAt] != u';') {
+        return 0;
+    }
+    return lAt + 1 - in_lAt;
+}
+
+}  // namespace
+
+wstring EscapeBookText(wstring_view in_Text) {
+    wstring out;
+    out.reserve(in_Text.size());
+    for (std::size_t i = 0; i < in_Text.size(); ++i) {
+        const std::size_t lReference = NumericReferenceLengthAt(in_Text, i);
+        if (lReference != 0) {
+            out.append(in_Text.substr(i, lReference));
+            i += lReference - 1;
+            continue;
+        }
+        const wstring_view entity = GetCharEntity(in_Text[i]);
+        if (entity.empty()) {
+            out.push_back(in_Text[i]);
         } else {
             out.append(entity);
         }

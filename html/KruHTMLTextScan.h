@@ -93,6 +93,9 @@ TextPosition NextWord(wstring_view in_Text, TextPosition& io_lPosition, TextPosi
 TextPosition SkipVisibleChars(wstring_view in_Text, TextPosition in_lCount,
                               TextPosition in_lPosition);
 
+// The value of a hexadecimal digit ('0' to '9', 'a' to 'f', 'A' to 'F'); -1 for any other.
+int HexDigitValue(char16_t in_wChar);
+
 // ---- Whole texts ----
 
 // The escape entity of '"', '&', '<' or '>' ("&quot;", "&amp;", "&lt;", "&gt;"); empty for any
@@ -102,6 +105,11 @@ wstring_view GetCharEntity(char16_t in_wChar);
 // A copy of the text with each of the four escaped characters replaced by its entity. The
 // result is safe as element content and as a double-quoted attribute value.
 wstring EscapeHTMLText(wstring_view in_Text);
+// The same for a text of a book, which keeps a character that code page 1252 lacks as a
+// numeric character reference ("&#12371;", "&#x3053;"): such a reference stands for its
+// character and stays as it is, so that the page shows the character; every other '&' is
+// escaped.
+wstring EscapeBookText(wstring_view in_Text);
 
 // Compares the visible text of the HTML (AppendVisibleText, normalised with options 0x48:
 // lower case, folded to ASCII) with a plain 8-bit text (normalised with 0x40: lower case).

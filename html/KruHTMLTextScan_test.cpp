@@ -242,6 +242,26 @@ TEST(EscapeHTMLText, EscapesTheFourCharacters) {
     EXPECT_TRUE(GetCharEntity(u'\'').empty());
 }
 
+// A book's text holds the characters beyond code page 1252 as numeric references: they stay,
+// everything else escapes as EscapeHTMLText escapes it.
+TEST(EscapeBookText, KeepsNumericReferencesAndEscapesTheRest) {
+    const struct {
+        const char16_t* m_pText;
+        const char16_t* m_pEscaped;
+    } cases[] = {
+        {u"&#12371;&#12398; A", u"&#12371;&#12398; A"},
+        {u"&#x3053;&#X3053;", u"&#x3053;&#X3053;"},
+        {u"a<b>&\"c\"", u"a&lt;b&gt;&amp;&quot;c&quot;"},
+        {u"&amp; &#; &#12 &#x; &#xg; & #1;",
+         u"&amp;amp; &amp;#; &amp;#12 &amp;#x; &amp;#xg; &amp; #1;"},
+        {u"&#169;<&#8212;>", u"&#169;&lt;&#8212;&gt;"},
+        {u"", u""},
+    };
+    for (const auto& test : cases) {
+        EXPECT_EQ(EscapeBookText(test.m_pText), test.m_pEscaped) << NarrowText(test.m_pText);
+    }
+}
+
 TEST(CompareHTMLText, ComparesVisibleTextWithPlainText) {
     const struct {
         wstring_view html;

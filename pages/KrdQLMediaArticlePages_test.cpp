@@ -137,6 +137,20 @@ TEST_F(ArticlePagesTest, EachKindOfPageMatchesItsGoldenFile) {
     }
 }
 
+// A name with characters beyond code page 1252 holds them as references (as an imported book
+// keeps them): the heading, the child list and the page's title show the characters, not the
+// references' text.
+TEST_F(ArticlePagesTest, NamesWithReferencesShowTheirCharacters) {
+    SetArticle(kStacks, wstring(u"&#12371;&#12398; &#1075;&#1083;&#1072;&#1074;&#1072; & Co"));
+    const std::string shown = "&#12371;&#12398; &#1075;&#1083;&#1072;&#1074;&#1072; &amp; Co";
+    for (const std::uint32_t lID : {kStacks, kShelving}) {
+        SCOPED_TRACE(lID);
+        const std::string page = Normalised(Generate(lID, MediaFlagsDefault));
+        EXPECT_NE(std::string::npos, page.find(shown)) << page;
+        EXPECT_EQ(std::string::npos, page.find("&amp;#")) << page;
+    }
+}
+
 // The host path of a Windows-form path the system gives.
 std::filesystem::path HostPathOf(const wstring& in_Path) {
     const plat::Result<std::string> host = plat::fs::ToHostPath(NarrowText(in_Path));

@@ -99,7 +99,7 @@ wstring& KrdQLMediaPageBuilder::BuildChildLinkList(wstring& io_Out, std::uint32_
         static_cast<void>(pTable->GetString("NAME", name));
         wstring idText;
         m_Media.FormatObjectID(idText, lID);
-        const wstring linkText = EscapeHTMLText(name);
+        const wstring linkText = EscapeBookText(name);
 
         // The separator counts every child, shown or not.
         if (i != 1) {

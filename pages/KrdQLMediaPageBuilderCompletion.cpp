@@ -82,7 +82,7 @@ void KrdQLMediaPageBuilder::CompletePageFrame(wstring& io_Page) {
         // the body tag's place.
         wstring title;
         const wstring element =
-            u"<title> " + EscapeHTMLText(m_Media.GetTitle(title, 0, 0)) + u" </title>";
+            u"<title> " + EscapeBookText(m_Media.GetTitle(title, 0, 0)) + u" </title>";
         if (!ReplaceFirst(io_Page, PageTitleMarker, element)) {
             after += element;
         }

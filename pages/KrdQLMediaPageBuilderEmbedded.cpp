@@ -256,7 +256,7 @@ void KrdQLMediaPageBuilder::FillEmbeddedTemplate(wstring& io_Html, const wstring
     m_Media.GetArticleName(title, lArticle);
     wstring caption;
     wstring colour;
-    DecorateCaption(EscapeHTMLText(title), caption, colour);
+    DecorateCaption(EscapeBookText(title), caption, colour);
     Fill(io_Html, CaptionToken, caption, bEvery);
     Fill(io_Html, FullCaptionToken, m_Media.GetFullCaption(), bEvery);
     wstring sortName;

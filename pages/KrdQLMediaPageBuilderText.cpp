@@ -199,9 +199,10 @@ void KrdQLMediaPageBuilder::AppendHeadingTitle(wstring& io_Head, bool in_bTopLev
             io_Head += open;
         }
     }
-    // The title is the article's name, a text: it must reach the page as text.
+    // The title is the article's name, a text of the book: it must reach the page as text,
+    // its characters beyond code page 1252 as the references that hold them.
     if (!HasFlag(lFlags, kMediaFlagTitleWithHeadingOnly) || !in_bTopLevel) {
-        io_Head += EscapeHTMLText(in_Title);
+        io_Head += EscapeBookText(in_Title);
     }
     wstring close;
     MakeHeadingTag(close, in_Level, true);

@@ -377,6 +377,44 @@ TEST_F(VeritySearchTest, TypedWordsFindWhatTheKitFinds) {
     }
 }
 
+// Words of scripts beyond code page 1252, as an imported book holds them (the characters as
+// references; sentences of the Polish and the Japanese live manual): a word typed in its own
+// script finds its item, in either case; a Japanese word is the phrase of its characters.
+TEST_F(VeritySearchTest, WordsOfOtherScriptsAreFoundAsTyped) {
+    const std::vector<IndexFixtureItem> items = {
+        {60, 1, 4, u"O podr&#281;czniku",
+         u"<p>Ten podr&#281;cznik s&#322;u&#380;y jako punkt dost&#281;pu do ca&#322;ej "
+         u"dokumentacji.</p>"},
+        {61, 1, 4,
+         u"&#12371;&#12398;&#12510;&#12491;&#12517;&#12450;&#12523;&#12395;&#12388;"
+         u"&#12356;&#12390;",
+         u"<p>&#12371;&#12398;&#12510;&#12491;&#12517;&#12450;&#12523;&#12399;Debian Live "
+         u"&#12503;&#12525;&#12472;&#12455;&#12463;&#12488;&#12395;&#38306;&#12431;&#12427;"
+         u"&#12489;&#12461;&#12517;&#12513;&#12531;&#12488;&#12391;&#12377;&#12290;</p>"},
+    };
+    std::string error;
+    ASSERT_TRUE(AppendIndexFixtureItems(m_Library, items, error)) << error;
+    ASSERT_TRUE(m_pHandler->BeginIndexUpdate(2, 1, true));
+    ASSERT_TRUE(m_pHandler->AddAllDocuments());
+    ASSERT_TRUE(m_pHandler->EndIndexUpdate(true));
+    const struct {
+        const char16_t* m_pTyped;
+        const char* m_pIds;
+    } cases[] = {
+        {u"podr\u0119cznik", "60"},
+        {u"PODR\u0118CZNIK", "60"},
+        {u"s\u0142u\u017cy", "60"},
+        {u"podr", ""},  // no word of its own
+        // "manual" and "document": the phrase of their characters
+        {u"\u30de\u30cb\u30e5\u30a2\u30eb", "61"},
+        {u"\u30c9\u30ad\u30e5\u30e1\u30f3\u30c8", "61"},
+        {u"\u30c9\u30ad\u30e5\u30a2\u30eb", ""},  // the same characters, not in that order
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Run({Text(c.m_pTyped)}), c.m_pIds) << NarrowText(c.m_pTyped);
+    }
+}
+
 TEST_F(VeritySearchTest, AllMediaFindsEveryArticleOfTheBook) {
     Condition all = Field(u"MEDIA", 4, u"");
     all.m_bNoCriterion = true;

@@ -5,6 +5,7 @@
 
 #include "datamodel/KrdQryCriteria.h"
 #include "datamodel/KrdQueryType.h"
+#include "foundation/CodePage1252.h"
 #include "foundation/KruNormalise.h"
 #include "foundation/KruText.h"
 #include "library/KrdLibrary.h"
@@ -100,22 +101,32 @@ OperatorKind OperatorWordAt(wstring_view in_Text) {
 
 // The text as the words that the index's tokenizer finds in it, joined by single blanks. A
 // "<" or "&" left in a typed text is punctuation here (the reader types no markup), so that
-// "<AND>" stays the operator word and no typed text hides words as a tag.
+// "<AND>" stays the operator word and no typed text hides words as a tag. A typed character
+// that code page 1252 lacks is given to the tokenizer as the reference the book's text holds
+// it as, so that "podr&#281;cznik" is one word as the index has it.
 void CutAsIndexWords(wstring& io_Text) {
-    std::string narrow = NarrowText(io_Text);
-    for (char& c : narrow) {
-        if (c == '<' || c == '&') {
-            c = ' ';
+    std::string narrow;
+    narrow.reserve(io_Text.size());
+    for (const char16_t wUnit : io_Text) {
+        const char c = static_cast<char>(UnitToCodePage1252(wUnit));
+        if (wUnit > 0xFF && c == '?') {
+            narrow += "&#" + std::to_string(static_cast<unsigned>(wUnit)) + ";";
+        } else {
+            narrow += c == '<' || c == '&' ? ' ' : c;
         }
     }
     plat::fulltext::Tokenizer tokenizer(narrow);
     plat::fulltext::Word word;
     std::string words;
+    std::size_t lPreviousEnd = 0;
     while (tokenizer.Next(word)) {
-        if (!words.empty()) {
+        // Words that touch (characters of a script written without spaces) stay together: the
+        // query reads them as the phrase of their characters.
+        if (!words.empty() && word.m_lOffset != lPreviousEnd) {
             words += ' ';
         }
         words += tokenizer.WordText(word);
+        lPreviousEnd = word.m_lOffset + word.m_lLength;
     }
     io_Text = WidenText(words);
 }

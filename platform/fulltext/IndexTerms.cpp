@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "platform/fs/CodePage.h"
 
@@ -43,6 +45,75 @@ std::string_view CutUtf8(std::string_view in_Text, std::size_t in_lBytes) {
     return in_Text.substr(0, lEnd);
 }
 
+// The lower-case form of a letter above 0xFF of the scripts with letter case that the code page
+// lacks (Latin extensions, Greek, Cyrillic, Armenian, fullwidth Latin); any other unchanged.
+char32_t FoldUnicodeCase(char32_t c) {
+    const bool bEvenUpper = (c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177) ||
+                            (c >= 0x1E00 && c <= 0x1E95) || (c >= 0x1EA0 && c <= 0x1EFF) ||
+                            (c >= 0x460 && c <= 0x481) || (c >= 0x48A && c <= 0x4BF) ||
+                            (c >= 0x4D0 && c <= 0x52F);
+    const bool bOddUpper =
+        (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E) || (c >= 0x4C1 && c <= 0x4CE);
+    if (bEvenUpper) {
+        return c | 1;
+    }
+    if (bOddUpper) {
+        return (c & 1) != 0 ? c + 1 : c;
+    }
+    if ((c >= 0x391 && c <= 0x3AB && c != 0x3A2) || (c >= 0x410 && c <= 0x42F) ||
+        (c >= 0xFF21 && c <= 0xFF3A)) {
+        return c + 0x20;
+    }
+    if (c >= 0x400 && c <= 0x40F) {
+        return c + 0x50;
+    }
+    if (c >= 0x531 && c <= 0x556) {
+        return c + 0x30;
+    }
+    return c;
+}
+
+void AppendUtf8(std::string& io_Text, char32_t in_Char) {
+    if (in_Char < 0x80) {
+        io_Text += static_cast<char>(in_Char);
+    } else if (in_Char < 0x800) {
+        io_Text += static_cast<char>(0xC0 | (in_Char >> 6));
+        io_Text += static_cast<char>(0x80 | (in_Char & 0x3F));
+    } else if (in_Char < 0x10000) {
+        io_Text += static_cast<char>(0xE0 | (in_Char >> 12));
+        io_Text += static_cast<char>(0x80 | ((in_Char >> 6) & 0x3F));
+        io_Text += static_cast<char>(0x80 | (in_Char & 0x3F));
+    } else {
+        io_Text += static_cast<char>(0xF0 | (in_Char >> 18));
+        io_Text += static_cast<char>(0x80 | ((in_Char >> 12) & 0x3F));
+        io_Text += static_cast<char>(0x80 | ((in_Char >> 6) & 0x3F));
+        io_Text += static_cast<char>(0x80 | (in_Char & 0x3F));
+    }
+}
+
+// The lower-cased UTF-8 form of a word as the tokenizer writes it: code page 1252 bytes and, for
+// the characters the code page lacks, decimal references "&#N;".
+std::string FoldedWordUtf8(std::string_view in_Word) {
+    std::string out;
+    std::size_t lCopied = 0;
+    for (std::size_t lAt = in_Word.find("&#"); lAt != std::string_view::npos;
+         lAt = in_Word.find("&#", lAt + 1)) {
+        const std::size_t lEnd = in_Word.find(';', lAt + 2);
+        if (lEnd == std::string_view::npos || lEnd == lAt + 2 ||
+            !IsDigits(in_Word.substr(lAt + 2, lEnd - lAt - 2)) || lEnd - lAt - 2 > 7) {
+            continue;
+        }
+        out += plat::fs::Cp1252ToUtf8(plat::fs::FoldCase(in_Word.substr(lCopied, lAt - lCopied)));
+        AppendUtf8(
+            out, FoldUnicodeCase(static_cast<char32_t>(std::strtoul(
+                     std::string(in_Word.substr(lAt + 2, lEnd - lAt - 2)).c_str(), nullptr, 10))));
+        lCopied = lEnd + 1;
+        lAt = lEnd;
+    }
+    out += plat::fs::Cp1252ToUtf8(plat::fs::FoldCase(in_Word.substr(lCopied)));
+    return out;
+}
+
 }  // namespace
 
 std::string KeyTerm(std::string_view in_Key) {
@@ -76,13 +147,14 @@ std::string ZonePrefix(std::string_view in_Zone) {
 }
 
 std::string WordTerm(std::string_view in_Prefix, std::string_view in_Word) {
-    // Every code page 1252 byte takes at most 3 UTF-8 bytes: most words need no conversion
-    // to know they fit.
-    if (in_Prefix.size() + in_Word.size() > kMaxTermBytes) {
+    // A code page 1252 byte takes at least one UTF-8 byte, a reference "&#N;" more bytes than
+    // its character: a word longer than the limit can be refused unconverted.
+    if (in_Prefix.size() + in_Word.size() > kMaxTermBytes &&
+        in_Word.find("&#") == std::string_view::npos) {
         return {};
     }
     std::string term(in_Prefix);
-    term += plat::fs::Cp1252ToUtf8(plat::fs::FoldCase(in_Word));
+    term += FoldedWordUtf8(in_Word);
     return term.size() > kMaxTermBytes ? std::string() : term;
 }
 

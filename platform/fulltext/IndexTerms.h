@@ -41,8 +41,9 @@ bool IsValidZoneName(std::string_view in_Zone);
 // "X" + upper-cased zone + ":"; empty for a name that IsValidZoneName refuses.
 std::string ZonePrefix(std::string_view in_Zone);
 
-// in_Prefix + the lower-cased UTF-8 form of the code page 1252 word; empty when the term
-// would be longer than kMaxTermBytes.
+// in_Prefix + the lower-cased UTF-8 form of the code page 1252 word (a character the code page
+// lacks written in it as the tokenizer writes it, "&#N;"); empty when the term would be longer
+// than kMaxTermBytes.
 std::string WordTerm(std::string_view in_Prefix, std::string_view in_Word);
 
 // The boolean term of a zone value (code page 1252); long values hashed as above; empty for a

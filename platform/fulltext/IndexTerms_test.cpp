@@ -43,6 +43,20 @@ TEST(IndexTermsTest, WordsAreLowerCasedUtf8AndLongOnesSkipped) {
     EXPECT_EQ(WordTerm("XST:", fits + "a"), "");
     // Fits as bytes of the code page, not as UTF-8.
     EXPECT_EQ(WordTerm("", std::string(kMaxTermBytes / 2 + 1, '\xE9')), "");
+    // A character the code page lacks, as the tokenizer writes it: its lower case in UTF-8.
+    EXPECT_EQ(WordTerm("", "PODR&#280;CZNIK"),
+              "podr\xC4\x99"
+              "cznik");
+    EXPECT_EQ(WordTerm("", "&#1043;&#1083;&#1072;&#1042;&#1040;"),
+              "\xD0\xB3\xD0\xBB\xD0\xB0\xD0\xB2\xD0\xB0");
+    EXPECT_EQ(WordTerm("XST:", "&#12371;"), "XST:\xE3\x81\x93");
+    EXPECT_EQ(WordTerm("", "&#931;&#963;"), "\xCF\x83\xCF\x83");
+    // 80 such characters take 240 bytes as UTF-8: the term fits although the word is longer.
+    std::string kana;
+    for (int i = 0; i < 80; ++i) {
+        kana += "&#12371;";
+    }
+    EXPECT_EQ(WordTerm("", kana).size(), 240u);
     EXPECT_EQ(KeyTerm("0000000012 7"), "Q0000000012 7");
 }
 

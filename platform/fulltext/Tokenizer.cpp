@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstdlib>
+#include <string>
+#include <utility>
 
 #include "platform/fs/CodePage.h"
 #include "platform/html/Entities.h"
@@ -67,6 +69,17 @@ bool IsSentenceEnd(int in_lChar) {
     return in_lChar == '.' || in_lChar == '!' || in_lChar == '?';
 }
 
+// The code page 1252 character of a Unicode character, or the Unicode character itself
+// (above 0xFF) when the code page lacks it; 0 for no character (0, a surrogate, beyond Unicode).
+int BookCharacter(char32_t in_Char) {
+    const int lChar = plat::fs::UnicodeToCp1252(in_Char);
+    if (lChar >= 0) {
+        return lChar;
+    }
+    const bool bSurrogate = in_Char >= 0xD800 && in_Char <= 0xDFFF;
+    return in_Char == 0 || bSurrogate || in_Char > 0x10FFFF ? 0 : static_cast<int>(in_Char);
+}
+
 // A numeric reference "&#N;" or "&#xH;" (the ";" may be missing); -1 when none starts there.
 int DecodeNumeric(std::string_view in_Text, std::size_t in_lAt, std::size_t& io_lLength) {
     std::size_t lAt = in_lAt + 2;
@@ -98,12 +111,11 @@ int DecodeNumeric(std::string_view in_Text, std::size_t in_lAt, std::size_t& io_
         ++lAt;
     }
     io_lLength = lAt - in_lAt;
-    const int lChar = plat::fs::UnicodeToCp1252(lValue);
-    return lChar < 0 ? 0 : lChar;  // 0: a character the code page lacks, dropped
+    return BookCharacter(lValue);
 }
 
 // One character at in_lAt, a reference decoded; its length in io_lLength. A reference to a
-// character the code page lacks gives 0.
+// character the code page lacks gives that Unicode character (above 0xFF).
 int CharAt(std::string_view in_Text, std::size_t in_lAt, std::size_t& io_lLength) {
     io_lLength = 1;
     const auto c = static_cast<unsigned char>(in_Text[in_lAt]);
@@ -174,13 +186,59 @@ int DecodeReference(std::string_view in_Text, std::size_t in_lAt, std::size_t& i
             return named.m_Char;
         }
     }
-    // Any other name of HTML stands for a character the code page lacks ("&rarr;"): dropped,
-    // as a number for such a character is, never read as the word of its name.
-    if (plat::html::NamedEntity(name) != 0) {
+    // Any other name of HTML stands for a character the code page lacks ("&rarr;"): that
+    // character, as a number for it is, never read as the word of its name.
+    if (const char32_t lNamed = plat::html::NamedEntity(name); lNamed != 0) {
         io_lLength = lEnd + 1 - in_lAt;
-        return 0;
+        return BookCharacter(lNamed);
     }
     return -1;
+}
+
+bool IsWordCharacter(int in_lChar) {
+    if (in_lChar <= 0) {
+        return false;
+    }
+    if (in_lChar <= 0xFF) {
+        return IsWordChar(static_cast<unsigned char>(in_lChar));
+    }
+    const auto c = static_cast<char32_t>(in_lChar);
+    // The blocks of spaces, punctuation and symbols; everything else above 0xFF is a letter, a
+    // digit or a mark of some script.
+    constexpr std::pair<char32_t, char32_t> kNoWordBlocks[] = {
+        {0x2000, 0x2BFF},  // general punctuation, super- and subscripts, currency, letterlike
+                           // symbols, number forms, arrows, mathematical and technical
+                           // symbols, box drawing, shapes, dingbats
+        {0x2E00, 0x2E7F},  // supplemental punctuation
+        {0x3000, 0x3004},  // CJK space, punctuation and symbols ...
+        {0x3007, 0x303F},  // ... but the iteration marks
+        {0xD800, 0xF8FF},  // surrogates and private use
+        {0xFE10, 0xFE6F},  // vertical, compatibility and small forms (punctuation)
+        {0xFF00, 0xFF0F},  // fullwidth punctuation ...
+        {0xFF1A, 0xFF20},
+        {0xFF3B, 0xFF40},
+        {0xFF5B, 0xFF65},
+        {0xFFF0, 0xFFFF},    // specials (the replacement character)
+        {0x1F000, 0x1FAFF},  // tiles, cards, emoji and pictographs
+    };
+    for (const auto& [lFirst, lLast] : kNoWordBlocks) {
+        if (c >= lFirst && c <= lLast) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool IsOwnWordChar(int in_lChar) {
+    const auto c = static_cast<char32_t>(in_lChar);
+    return (c >= 0x3005 && c <= 0x3006) ||  // iteration mark, closing mark
+           (c >= 0x3040 && c <= 0x30FF) ||  // hiragana, katakana
+           (c >= 0x31F0 && c <= 0x31FF) ||  // katakana extensions
+           (c >= 0x3400 && c <= 0x4DBF) ||  // CJK ideographs, extension A
+           (c >= 0x4E00 && c <= 0x9FFF) ||  // CJK ideographs
+           (c >= 0xF900 && c <= 0xFAFF) ||  // compatibility ideographs
+           (c >= 0xFF66 && c <= 0xFF9F) ||  // halfwidth katakana
+           (c >= 0x20000 && c <= 0x3FFFF);  // ideographs of the supplementary planes
 }
 
 bool Tokenizer::Next(Word& io_Word) {
@@ -215,7 +273,7 @@ bool Tokenizer::Next(Word& io_Word) {
         }
         std::size_t lLength = 1;
         const int lChar = CharAt(text, lAt, lLength);
-        if (lChar > 0 && IsWordChar(static_cast<unsigned char>(lChar))) {
+        if (IsWordCharacter(lChar)) {
             break;
         }
         if (IsSpace(lChar)) {
@@ -250,24 +308,29 @@ bool Tokenizer::Next(Word& io_Word) {
         m_lAt = text.size();
         return false;
     }
-    // The word.
+    // The word: a character of a script written without spaces is a word of its own.
     const std::size_t lStart = lAt;
-    while (lAt < text.size() && text[lAt] != '<') {
-        std::size_t lLength = 1;
-        const int lChar = CharAt(text, lAt, lLength);
-        if (lChar > 0 && IsWordChar(static_cast<unsigned char>(lChar))) {
-            lAt += lLength;
-            continue;
-        }
-        if (lChar == '.' && lLength == 1 && lAt + 1 < text.size()) {
-            std::size_t lNext = 1;
-            const int lNextChar = CharAt(text, lAt + 1, lNext);
-            if (lNextChar > 0 && IsWordChar(static_cast<unsigned char>(lNextChar))) {
-                lAt += 1 + lNext;
+    std::size_t lFirst = 1;
+    if (IsOwnWordChar(CharAt(text, lAt, lFirst))) {
+        lAt += lFirst;
+    } else {
+        while (lAt < text.size() && text[lAt] != '<') {
+            std::size_t lLength = 1;
+            const int lChar = CharAt(text, lAt, lLength);
+            if (IsWordCharacter(lChar) && !IsOwnWordChar(lChar)) {
+                lAt += lLength;
                 continue;
             }
+            if (lChar == '.' && lLength == 1 && lAt + 1 < text.size()) {
+                std::size_t lNext = 1;
+                const int lNextChar = CharAt(text, lAt + 1, lNext);
+                if (IsWordCharacter(lNextChar) && !IsOwnWordChar(lNextChar)) {
+                    lAt += 1 + lNext;
+                    continue;
+                }
+            }
+            break;
         }
-        break;
     }
     m_lAt = lAt;
     m_lCounter += lBreaks + 1;
@@ -285,7 +348,9 @@ std::string Tokenizer::WordText(const Word& in_Word) const {
     for (std::size_t lAt = 0; lAt < raw.size();) {
         std::size_t lLength = 1;
         const int lChar = CharAt(raw, lAt, lLength);
-        if (lChar > 0) {
+        if (lChar > 0xFF) {
+            text += "&#" + std::to_string(lChar) + ";";
+        } else if (lChar > 0) {
             text += static_cast<char>(lChar);
         }
         lAt += lLength;

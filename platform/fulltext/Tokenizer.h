@@ -8,7 +8,11 @@
 // 0xD7 and 0xF7). It ends at "<", a hyphen ("-", 0x96, 0x97, 0xAD), punctuation or white space;
 // a "." directly followed by a word character stays inside it ("3.5", "e.g"). A character
 // reference (&name; or &#N; or &#xH;) stands for its character and belongs to the word when
-// that character is a word character ("caf&eacute;" is one word).
+// that character is a word character ("caf&eacute;" is one word). A reference to a character
+// the code page lacks is a word character when that character is no space, punctuation or
+// symbol ("podr&#281;cznik" is one word); a character of a script written without spaces
+// between words (Chinese and Japanese ideographs, kana) is a word by itself, so that a word of
+// such a script is found as the phrase of its characters.
 //
 // Gaps. Between two words white space (blank, tab, CR, LF, FF, VT, 0xA0) and punctuation are
 // skipped, and markup is skipped: a comment "<!--" to "-->", any other tag "<" + letter, "/",
@@ -49,8 +53,8 @@ public:
     // The next word; false at the end of the text.
     bool Next(Word& io_Word);
 
-    // The word's characters with references decoded (a reference to a character that code
-    // page 1252 lacks is dropped).
+    // The word's characters with references decoded; a character that code page 1252 lacks
+    // is written as the decimal reference "&#N;" (WordTerm reads it so).
     std::string WordText(const Word& in_Word) const;
 
 private:
@@ -59,11 +63,17 @@ private:
     std::uint32_t m_lCounter = 0;
 };
 
-// The code page 1252 character that the reference at in_lAt ("&...") stands for, and its
-// length in io_lLength; -1 when no known reference starts there.
+// The character that the reference at in_lAt ("&...") stands for (its code page 1252 code, or
+// the Unicode character above 0xFF when the code page lacks it; 0 for none), and its length in
+// io_lLength; -1 when no known reference starts there.
 int DecodeReference(std::string_view in_Text, std::size_t in_lAt, std::size_t& io_lLength);
 
 // Whether the code page 1252 character is a word character (see the file comment).
 bool IsWordChar(unsigned char in_Char);
+// Whether a character as a reference gives it (a code page 1252 character, or a Unicode
+// character above 0xFF that the code page lacks) is a word character (see the file comment).
+bool IsWordCharacter(int in_lChar);
+// Whether it is a word by itself (a character of a script written without spaces).
+bool IsOwnWordChar(int in_lChar);
 
 }  // namespace plat::fulltext

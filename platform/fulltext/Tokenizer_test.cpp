@@ -66,9 +66,15 @@ TEST(TokenizerTest, WordsAndPositionsFollowTheBreakRules) {
         {"na&#239;ve &#x4F;K", "na\xEFve@1 OK@2"},
         {"a&nbsp;b&amp;c", "a@1 b@2 c@3"},
         {"&unknown; x", "unknown@1 x@2"},
-        {"ab&#x4E00;cd", "ab@1 cd@2"},  // a character the code page lacks ends the word
-        // a name of HTML for such a character is no word of its own, as its number is not
-        {"p &rarr; q&thetasym;r &pi;", "p@1 q@2 r@3"},
+        // a character the code page lacks: a letter of it stays in the word, written as its
+        // decimal reference; a symbol separates; an ideograph or kana is a word of its own
+        {"podr&#281;cznik PODR&#x118;CZNIK", "podr&#281;cznik@1 PODR&#280;CZNIK@2"},
+        {"&#1075;&#1083;&#1072;&#1074;&#1072; 2", "&#1075;&#1083;&#1072;&#1074;&#1072;@1 2@2"},
+        {"ab&#x4E00;cd", "ab@1 &#19968;@2 cd@3"},
+        {"&#12371;&#12398;&#26412;&#12290;x", "&#12371;@1 &#12398;@2 &#26412;@3 x@4"},
+        {"a&#8594;b &#65533; &#0; &#xD800;c", "a@1 b@2 c@3"},
+        // a name of HTML for such a character stands for it, never for the word of its name
+        {"p &rarr; q&thetasym;r &pi;", "p@1 q&#977;r@2 &#960;@3"},
         // code page 1252 letters, and signs that are no letters
         {"\xC0la \xD7 \x8Auma", "\xC0la@1 \x8Auma@2"},
     };

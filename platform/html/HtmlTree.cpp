@@ -170,6 +170,16 @@ Space SpaceOf(GumboNamespaceEnum in_Space) {
     return Space::Html;
 }
 
+// Where a piece of the parser's input stands in the text given to Parse.
+void SetSource(Node& io_Node, const GumboStringPiece& in_Piece, std::string_view in_Text) {
+    if (in_Piece.data == nullptr || in_Piece.length == 0 || in_Piece.data < in_Text.data() ||
+        in_Piece.data + in_Piece.length > in_Text.data() + in_Text.size()) {
+        return;
+    }
+    io_Node.m_lSourceStart = static_cast<std::uint32_t>(in_Piece.data - in_Text.data());
+    io_Node.m_lSourceLength = static_cast<std::uint32_t>(in_Piece.length);
+}
+
 std::string Text(const char* in_pText) {
     return in_pText != nullptr ? std::string(in_pText) : std::string();
 }
@@ -280,11 +290,13 @@ Result<Tree> Parse(std::string_view in_Utf8, const std::function<bool()>& in_Con
                     node.m_Attributes.push_back({Text(pAttribute->name), Text(pAttribute->value)});
                 }
                 pChildren = &element.children;
+                SetSource(node, element.original_tag, in_Utf8);
                 break;
             }
             case GUMBO_NODE_COMMENT:
                 node.m_Kind = NodeKind::Comment;
                 node.m_Text = Text(pSource->v.text.text);
+                SetSource(node, pSource->v.text.original_text, in_Utf8);
                 break;
             case GUMBO_NODE_TEXT:
             case GUMBO_NODE_CDATA:
@@ -292,6 +304,7 @@ Result<Tree> Parse(std::string_view in_Utf8, const std::function<bool()>& in_Con
             case GUMBO_NODE_DOCUMENT:
                 node.m_Kind = NodeKind::Text;
                 node.m_Text = Text(pSource->v.text.text);
+                SetSource(node, pSource->v.text.original_text, in_Utf8);
                 break;
         }
         // Linked into its parent (the frame may have moved with the vector: use the index).

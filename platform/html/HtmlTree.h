@@ -59,6 +59,13 @@ struct Node {
     std::vector<Attribute> m_Attributes;
     std::uint32_t m_lFirstChild = kNoNode;
     std::uint32_t m_lNextSibling = kNoNode;
+    // Where the node was written in the text parsed, as byte offsets: an element's start tag,
+    // a text's or a comment's characters. Length 0 when nothing of the text stands for it (a
+    // tag the parser implied). A text the parser joined from characters in several places
+    // may cover more than its characters: a caller that takes the text as written compares
+    // the two first.
+    std::uint32_t m_lSourceStart = 0;
+    std::uint32_t m_lSourceLength = 0;
 };
 
 struct Doctype {

@@ -88,6 +88,19 @@ TEST(HtmlTreeTest, KeepsTheDoctype) {
     EXPECT_FALSE(ParseOk("<p>x").m_Doctype.m_bPresent);
 }
 
+// Each node says where it was written: a start tag, a text with its references as written, a
+// comment; a tag the parser implied has no place.
+TEST(HtmlTreeTest, NodesKnowWhereTheyWereWritten) {
+    const std::string html = "<P CLASS=x>caf&eacute; &amp; tea<!-- c --></p>";
+    const Tree tree = ParseOk(html);
+    std::string places;
+    for (const Node& node : tree.m_Nodes) {
+        places += "[" + html.substr(node.m_lSourceStart, node.m_lSourceLength) + "]";
+    }
+    // document, html, head, body (all implied), p, its text, the comment
+    EXPECT_EQ(places, "[][][][][<P CLASS=x>][caf&eacute; &amp; tea][<!-- c -->]");
+}
+
 // A deep tree is read without recursion, and the parse can be stopped. (The standard's tree
 // construction looks through the open elements at each tag, so depth costs time: kept modest.)
 TEST(HtmlTreeTest, ReadsDeepTreesAndStops) {

@@ -53,8 +53,9 @@ const wstring kKindInternet = u"internet";
 const wstring kKindNone = u"na";
 const wstring kMasterHtml = u"MasterHTML";
 const wstring kCaptionFilePrefix = u"..\\";
-// Why an "EndLines.txt" of one line is refused.
-const char16_t kOneClosingLine[] = u"it holds one line; the tree's two closing lines are wanted";
+// Why an "EndLines.txt" of one line, or of more than two, is refused.
+const char16_t kNotTwoClosingLines[] =
+    u"it does not hold two lines; the tree's two closing lines are wanted";
 
 // The content as a source in the product's own format; null for any other content.
 const KrdNativeBookSource* NativeSource(const KrdTreeContent* in_pContent) {
@@ -511,9 +512,9 @@ bool KrdQlTreeTable::UpdateFromSource() {
     const std::vector<wstring> lineOne = ReadSourceLines(lineOnePath);
     const std::vector<wstring> endLines = ReadSourceLines(endLinesPath);
     // The closing lines are the tree's last two: one line alone would take the place of two
-    // and drop an item of the tree.
-    if (endLines.size() == 1) {
-        const wstring cause = kOneClosingLine;
+    // and drop an item of the tree; a third would be added to the tree on every update.
+    if (endLines.size() == 1 || endLines.size() > 2) {
+        const wstring cause = kNotTwoClosingLines;
         ReportMessage(kNoTreeFileMessage, &endLinesPath, &cause);
         return false;
     }
