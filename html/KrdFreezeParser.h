@@ -94,9 +94,9 @@ private:
     // Removes a "style" that can run script.
     void RemoveScriptCalls();
     // Downloads the pictures a style names and points it at them; false when the freezer
-    // stopped the rewrite (then the parse is stopped). in_bAttribute: the style is the raw
-    // text of an attribute value, whose character references a browser decodes first.
-    bool LocaliseStyle(std::string_view in_Css, bool in_bAttribute, std::string& io_Css);
+    // stopped the rewrite (then the parse is stopped). in_Css is the style as a browser reads
+    // it (an attribute's character references decoded).
+    bool LocaliseStyle(std::string_view in_Css, std::string& io_Css);
     void FreezeStyleAttribute();
     // A "source" of a "picture", and the "img" that shows what its sources chose: true when it
     // was given the chosen picture (false: it keeps its own).
