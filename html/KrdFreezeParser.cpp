@@ -45,27 +45,28 @@ bool IsPlainTagName(std::string_view in_Name) {
     return true;
 }
 
-// An attribute value as a browser reads it before following it: character references
-// ("&amp;") decoded. A reference to a character beyond code page 1252 stays as written.
-std::string DecodedValue(std::string_view in_Value) {
-    const wstring wide = NarrowToWide(in_Value);
-    std::string decoded;
-    for (TextPosition i = 0; i < wide.size();) {
-        TextPosition lConsumed = 0;
-        const char16_t wChar = DecodeCharAt(wide, i, lConsumed);
-        if (wChar <= 0xFF) {
-            decoded.push_back(static_cast<char>(wChar));
-        } else {
-            decoded.append(in_Value.substr(i, lConsumed));
-        }
-        i += lConsumed;
+// Appends the UTF-8 of a character of the basic plane; false for a surrogate.
+bool AppendUtf8(std::string& io_Text, char16_t in_wChar) {
+    if (in_wChar < 0x80) {
+        io_Text.push_back(static_cast<char>(in_wChar));
+    } else if (in_wChar < 0x800) {
+        io_Text.push_back(static_cast<char>(0xC0 | (in_wChar >> 6)));
+        io_Text.push_back(static_cast<char>(0x80 | (in_wChar & 0x3F)));
+    } else if (in_wChar < 0xD800 || in_wChar > 0xDFFF) {
+        io_Text.push_back(static_cast<char>(0xE0 | (in_wChar >> 12)));
+        io_Text.push_back(static_cast<char>(0x80 | ((in_wChar >> 6) & 0x3F)));
+        io_Text.push_back(static_cast<char>(0x80 | (in_wChar & 0x3F)));
+    } else {
+        return false;
     }
-    return decoded;
+    return true;
 }
 
-// A style attribute's value as the style reads it: character references decoded into the
-// page's UTF-8 (a reference to a surrogate stays as written), bytes of the page as they are.
-std::string DecodedStyleValue(std::string_view in_Value) {
+// An attribute value as a browser reads it before following it: character references
+// ("&amp;") decoded, the page's own bytes as they are. A referenced character is written as
+// its code page 1252 byte (one beyond code page 1252 stays as written), or, with in_bUtf8, in
+// UTF-8 (a style, read as text of the page; a surrogate stays as written).
+std::string DecodedValue(std::string_view in_Value, bool in_bUtf8 = false) {
     const wstring wide = NarrowToWide(in_Value);
     std::string decoded;
     decoded.reserve(in_Value.size());
@@ -73,17 +74,14 @@ std::string DecodedStyleValue(std::string_view in_Value) {
         TextPosition lConsumed = 0;
         const char16_t wChar = DecodeCharAt(wide, i, lConsumed);
         const bool bReference = in_Value[i] == '&' && lConsumed > 1;
-        if (!bReference || wChar < 0x80) {
-            decoded.append(bReference ? std::string(1, static_cast<char>(wChar))
-                                      : std::string(in_Value.substr(i, lConsumed)));
-        } else if (wChar < 0x800) {
-            decoded.push_back(static_cast<char>(0xC0 | (wChar >> 6)));
-            decoded.push_back(static_cast<char>(0x80 | (wChar & 0x3F)));
-        } else if (wChar < 0xD800 || wChar > 0xDFFF) {
-            decoded.push_back(static_cast<char>(0xE0 | (wChar >> 12)));
-            decoded.push_back(static_cast<char>(0x80 | ((wChar >> 6) & 0x3F)));
-            decoded.push_back(static_cast<char>(0x80 | (wChar & 0x3F)));
-        } else {
+        bool bWritten = false;
+        if (bReference && in_bUtf8) {
+            bWritten = AppendUtf8(decoded, wChar);
+        } else if (wChar <= 0xFF) {
+            decoded.push_back(static_cast<char>(wChar));
+            bWritten = true;
+        }
+        if (!bWritten) {
             decoded.append(in_Value.substr(i, lConsumed));
         }
         i += lConsumed;
@@ -262,7 +260,7 @@ void KrdFreezeParser::FreezeStyleAttribute() {
     }
     // Read as a browser reads it: its character references decoded first, so an address
     // quoted with "&quot;" is read whole.
-    const std::string value = DecodedStyleValue(std::string_view(tag).substr(lStart, lLength));
+    const std::string value = DecodedValue(std::string_view(tag).substr(lStart, lLength), true);
     std::string css;
     if (!HoldsStyleUrl(value) || !LocaliseStyle(value, css)) {
         return;

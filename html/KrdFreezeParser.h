@@ -12,9 +12,10 @@
 //                 picture of its "img": its "srcset" candidate at the usual density, downloaded
 //                 as an image and set as the "img"'s "src" (or "srcset"); when that download
 //                 fails, the "img" keeps its own
-//   style         (an element, or any tag's attribute) each picture named by "url(...)"
-//                 downloaded as an image and pointed at (KrdFreezeStyle.h), "none" where the
-//                 download fails; the rest of the style stays
+//   style         (an element, or any tag's attribute, read with its character references
+//                 decoded) each picture named by "url(...)" downloaded as an image and pointed
+//                 at (KrdFreezeStyle.h), "none" where the download fails; the rest of the style
+//                 stays. A style inside a comment, as anything there, fetches nothing
 //   frame, iframe the page downloaded and frozen as a frame, else the tag removed
 //   img, image    "src" downloaded as an image, else the tag removed; with no "src", the
 //                 "srcset" candidate a browser shows at its usual density, likewise (set

@@ -191,12 +191,16 @@ bool KrdFreezeURL::IsSaved(std::string_view in_Name, bool in_bPage) const {
     return found != m_SavedNames.end() && found->second == in_bPage;
 }
 
-bool KrdFreezeURL::Open(KruInetCopy& io_Copier, const std::string& in_Url) {
+bool KrdFreezeURL::Open(KruInetCopy& io_Copier, const std::string& in_Url, bool in_bText) {
     const auto lLeftMs = std::chrono::duration_cast<std::chrono::milliseconds>(
                              m_Deadline - std::chrono::steady_clock::now())
                              .count();
-    const std::uint64_t lBytesLeft =
+    std::uint64_t lBytesLeft =
         m_lBytesKept < m_Limits.m_lMaxTotalBytes ? m_Limits.m_lMaxTotalBytes - m_lBytesKept : 0;
+    if (in_bText && m_lMemoryBound != 0) {
+        // A text is read into memory (the copier's text and its copy): no more than is left.
+        lBytesLeft = std::min(lBytesLeft, MemoryLeft() / kFetchTextCopies);
+    }
     if (lLeftMs <= 0 || lBytesLeft == 0) {
         return false;
     }
@@ -219,7 +223,7 @@ bool KrdFreezeURL::FetchText(KruInetCopy& io_Copier, const std::string& in_Url,
                              FetchedPage& io_Page) {
     wstring text;
     std::uint32_t lBytes = 0;
-    const bool bRead = Open(io_Copier, in_Url) && io_Copier.CopyToText(text, lBytes);
+    const bool bRead = Open(io_Copier, in_Url, true) && io_Copier.CopyToText(text, lBytes);
     if (io_Copier.WasCancelled()) {
         m_bCancelled = true;
     }
@@ -248,7 +252,7 @@ bool KrdFreezeURL::FetchText(KruInetCopy& io_Copier, const std::string& in_Url,
 
 bool KrdFreezeURL::FetchFile(const std::string& in_Url, const wstring& in_Path) {
     KruInetCopy copier;
-    const bool bWritten = Open(copier, in_Url) && copier.CopyToFileWide(in_Path);
+    const bool bWritten = Open(copier, in_Url, false) && copier.CopyToFileWide(in_Path);
     if (copier.WasCancelled()) {
         m_bCancelled = true;
     }
@@ -269,12 +273,21 @@ bool KrdFreezeURL::FreezePage(FetchedPage& io_Page, int in_lDepth, const wstring
     }
     std::string page;
     std::string text;
-    const bool bDecoded = DecodeFrozenPage(io_Page.m_Bytes, io_Page.m_Charset, text);
-    if (!hold.Take(text.size())) {
+    // The decoded text takes at most kDecodedBytesPerByte of each byte: held before it is
+    // made, the rest given back once its size is known.
+    const std::uint64_t lMostText = kDecodedBytesPerByte * io_Page.m_Bytes.size();
+    if (!hold.Take(lMostText)) {
         return false;  // its text alone would pass the freeze's memory
     }
+    const bool bDecoded = DecodeFrozenPage(io_Page.m_Bytes, io_Page.m_Charset, text);
+    hold.Give(lMostText - std::min<std::uint64_t>(lMostText, text.size()));
     if (!bDecoded) {
-        page = FrozenPageAsText(io_Page.m_Bytes);  // no character set to read it in
+        // No character set to read it in: kept as text, each byte written as at most
+        // kEscapedBytesPerByte.
+        if (!hold.Take(kEscapedBytesPerByte * io_Page.m_Bytes.size() + kTextPageBytes)) {
+            return false;
+        }
+        page = FrozenPageAsText(io_Page.m_Bytes);
     } else {
         const std::uint64_t lPageBytes = io_Page.m_Bytes.size();
         ReleaseText(io_Page.m_Bytes);

@@ -56,13 +56,19 @@
 // The memory a whole freeze may hold at once, everything it parses included (the main page,
 // its frames and refresh targets, its linked sheets): this many bytes a byte of the main page
 // as it arrived, and a base (KrdFreezeLimits::m_lMemoryBase). The freeze counts what each
-// step holds (MemoryHold): a page's bytes, its decoded text and the copies each step makes of
-// it (kParseTextCopies while the freeze parser runs, kCleanPageCopies while it is cleaned),
-// and the allowance of the parse that cleans it (KrdFreezeClean.h), which is counted on the
-// page's bytes as they arrived and given no more than the bound leaves; a page or sheet that
-// would pass the bound fails, and the parse of a page that needs more than its allowance too.
+// step holds (MemoryHold) before the step takes it: a page's bytes and the copies each step
+// makes of it (kFetchTextCopies while it is read, kDecodedBytesPerByte for its text until it
+// is decoded, or kEscapedBytesPerByte when it is kept as text, kParseTextCopies while the
+// freeze parser runs, kCleanPageCopies while it is cleaned), and the allowance of the parse
+// that cleans it (KrdFreezeClean.h), counted on the page's bytes as they arrived and given no
+// more than the bound leaves. A page or sheet that would pass the bound fails, and so does
+// the parse of a page that needs more than its allowance.
 inline constexpr std::uint64_t kFreezeBytesPerPageByte = 90;
 inline constexpr std::uint64_t kFreezeBytesBase = 96u << 20;
+inline constexpr std::uint64_t kFetchTextCopies = 3;      // the copier's (two bytes a byte), ours
+inline constexpr std::uint64_t kDecodedBytesPerByte = 3;  // UTF-8 of any byte, U+FFFD included
+inline constexpr std::uint64_t kEscapedBytesPerByte = 5;  // a page kept as text: "&amp;"
+inline constexpr std::uint64_t kTextPageBytes = 512;      // and the markup around it
 inline constexpr std::uint64_t kParseTextCopies = 3;
 inline constexpr std::uint64_t kCleanPageCopies = 3;
 
@@ -192,7 +198,8 @@ private:
     // has not failed.
     bool IsSaved(std::string_view in_Name, bool in_bPage) const;
     // Opens in_Url with a fresh copier set up with the limits left; false when it cannot.
-    bool Open(KruInetCopy& io_Copier, const std::string& in_Url);
+    // in_bText: it is read into memory, so no more of it than the freeze's memory leaves.
+    bool Open(KruInetCopy& io_Copier, const std::string& in_Url, bool in_bText);
     bool FetchText(KruInetCopy& io_Copier, const std::string& in_Url, FetchedPage& io_Page);
     bool FetchFile(const std::string& in_Url, const wstring& in_Path);
     // Decodes a page into UTF-8 (letting its bytes go), runs the freeze parser over it, cleans
