@@ -511,6 +511,32 @@ std::string Trimmed(std::string_view in_Text) {
     return FreezeLowerText(in_Text.substr(0, lEnd));
 }
 
+// Two decoders of the browsers' list that no character set library has: the one of the labels
+// of encodings too dangerous to decode (a page reads as one U+FFFD), and the one that maps the
+// bytes from 0x80 up to U+F780 and on.
+constexpr char kReplacementDecoder[] = "replacement";
+constexpr char kUserDefinedDecoder[] = "x-user-defined";
+
+constexpr char kReplacementCharacter[] = "\xEF\xBF\xBD";
+
+// Bytes of x-user-defined in UTF-8: ASCII as it is, 0x80 to 0xFF as U+F780 to U+F7FF.
+std::string DecodeUserDefined(std::string_view in_Bytes) {
+    std::string text;
+    text.reserve(in_Bytes.size() * 3);
+    for (const char c : in_Bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            text.push_back(c);
+            continue;
+        }
+        const unsigned lCode = 0xF780u + (byte - 0x80u);
+        text.push_back(static_cast<char>(0xE0u | (lCode >> 12)));
+        text.push_back(static_cast<char>(0x80u | ((lCode >> 6) & 0x3Fu)));
+        text.push_back(static_cast<char>(0x80u | (lCode & 0x3Fu)));
+    }
+    return text;
+}
+
 // A label as a browser knows it, mapped to the decoder's name; "" for none.
 std::string DecoderFor(std::string_view in_Label) {
     const std::string label = Trimmed(in_Label);
@@ -521,36 +547,81 @@ std::string DecoderFor(std::string_view in_Label) {
         std::initializer_list<std::string_view> m_Labels;
         const char* m_pDecoder;
     };
+    // Every label of the browsers' encoding list, by the decoder that reads it.
     static const Name kNames[] = {
-        {{"utf-8", "utf8", "unicode-1-1-utf-8"}, "UTF-8"},
-        {{"windows-1252", "cp1252", "x-cp1252", "iso-8859-1", "iso8859-1", "iso_8859-1", "latin1",
-          "l1", "us-ascii", "ascii", "ansi_x3.4-1968", "cp819", "ibm819", "iso-ir-100"},
+        {{"unicode-1-1-utf-8", "unicode11utf8", "unicode20utf8", "utf-8", "utf8",
+          "x-unicode20utf8"},
+         "UTF-8"},
+        {{"866", "cp866", "csibm866", "ibm866"}, "IBM866"},
+        {{"csisolatin2", "iso-8859-2", "iso-ir-101", "iso8859-2", "iso88592", "iso_8859-2",
+          "iso_8859-2:1987", "l2", "latin2"},
+         "ISO-8859-2"},
+        {{"csisolatin3", "iso-8859-3", "iso-ir-109", "iso8859-3", "iso88593", "iso_8859-3",
+          "iso_8859-3:1988", "l3", "latin3"},
+         "ISO-8859-3"},
+        {{"csisolatin4", "iso-8859-4", "iso-ir-110", "iso8859-4", "iso88594", "iso_8859-4",
+          "iso_8859-4:1988", "l4", "latin4"},
+         "ISO-8859-4"},
+        {{"csisolatincyrillic", "cyrillic", "iso-8859-5", "iso-ir-144", "iso8859-5", "iso88595",
+          "iso_8859-5", "iso_8859-5:1988"},
+         "ISO-8859-5"},
+        {{"arabic", "asmo-708", "csiso88596e", "csiso88596i", "csisolatinarabic", "ecma-114",
+          "iso-8859-6", "iso-8859-6-e", "iso-8859-6-i", "iso-ir-127", "iso8859-6", "iso88596",
+          "iso_8859-6", "iso_8859-6:1987"},
+         "ISO-8859-6"},
+        {{"csisolatingreek", "ecma-118", "elot_928", "greek", "greek8", "iso-8859-7", "iso-ir-126",
+          "iso8859-7", "iso88597", "iso_8859-7", "iso_8859-7:1987", "sun_eu_greek"},
+         "ISO-8859-7"},
+        {{"csiso88598e", "csisolatinhebrew", "hebrew", "iso-8859-8", "iso-8859-8-e", "iso-ir-138",
+          "iso8859-8", "iso88598", "iso_8859-8", "iso_8859-8:1988", "visual", "csiso88598i",
+          "iso-8859-8-i", "logical"},
+         "ISO-8859-8"},
+        {{"csisolatin6", "iso-8859-10", "iso-ir-157", "iso8859-10", "iso885910", "l6", "latin6"},
+         "ISO-8859-10"},
+        {{"iso-8859-13", "iso8859-13", "iso885913"}, "ISO-8859-13"},
+        {{"iso-8859-14", "iso8859-14", "iso885914"}, "ISO-8859-14"},
+        {{"csisolatin9", "iso-8859-15", "iso8859-15", "iso885915", "iso_8859-15", "l9"},
+         "ISO-8859-15"},
+        {{"iso-8859-16"}, "ISO-8859-16"},
+        {{"cskoi8r", "koi", "koi8", "koi8-r", "koi8_r"}, "KOI8-R"},
+        {{"koi8-ru", "koi8-u"}, "KOI8-U"},
+        {{"csmacintosh", "mac", "macintosh", "x-mac-roman"}, "MACINTOSH"},
+        {{"dos-874", "iso-8859-11", "iso8859-11", "iso885911", "tis-620", "windows-874"}, "CP874"},
+        {{"cp1250", "windows-1250", "x-cp1250"}, "WINDOWS-1250"},
+        {{"cp1251", "windows-1251", "x-cp1251"}, "WINDOWS-1251"},
+        {{"ansi_x3.4-1968", "ascii", "cp1252", "cp819", "csisolatin1", "ibm819", "iso-8859-1",
+          "iso-ir-100", "iso8859-1", "iso88591", "iso_8859-1", "iso_8859-1:1987", "l1", "latin1",
+          "us-ascii", "windows-1252", "x-cp1252"},
          "WINDOWS-1252"},
-        {{"iso-8859-2", "latin2", "l2"}, "ISO-8859-2"},
-        {{"iso-8859-5", "cyrillic"}, "ISO-8859-5"},
-        {{"iso-8859-7", "greek"}, "ISO-8859-7"},
-        {{"iso-8859-15", "latin9", "l9"}, "ISO-8859-15"},
-        {{"iso-8859-9", "latin5", "l5", "windows-1254", "cp1254"}, "WINDOWS-1254"},
-        {{"windows-1250", "cp1250"}, "WINDOWS-1250"},
-        {{"windows-1251", "cp1251"}, "WINDOWS-1251"},
-        {{"windows-1253", "cp1253"}, "WINDOWS-1253"},
-        {{"windows-1255", "cp1255"}, "WINDOWS-1255"},
-        {{"windows-1256", "cp1256"}, "WINDOWS-1256"},
-        {{"windows-1257", "cp1257"}, "WINDOWS-1257"},
-        {{"windows-1258", "cp1258"}, "WINDOWS-1258"},
-        {{"windows-874", "tis-620", "iso-8859-11"}, "CP874"},
-        {{"koi8-r", "koi8"}, "KOI8-R"},
-        {{"koi8-u"}, "KOI8-U"},
-        {{"shift_jis", "shift-jis", "sjis", "x-sjis", "ms_kanji", "windows-31j", "csshiftjis"},
-         "CP932"},
-        {{"euc-jp", "x-euc-jp"}, "EUC-JP"},
-        {{"iso-2022-jp", "csiso2022jp"}, "ISO-2022-JP"},
-        {{"gbk", "gb2312", "x-gbk", "cp936", "chinese"}, "GBK"},
+        {{"cp1253", "windows-1253", "x-cp1253"}, "WINDOWS-1253"},
+        {{"cp1254", "csisolatin5", "iso-8859-9", "iso-ir-148", "iso8859-9", "iso88599",
+          "iso_8859-9", "iso_8859-9:1989", "l5", "latin5", "windows-1254", "x-cp1254"},
+         "WINDOWS-1254"},
+        {{"cp1255", "windows-1255", "x-cp1255"}, "WINDOWS-1255"},
+        {{"cp1256", "windows-1256", "x-cp1256"}, "WINDOWS-1256"},
+        {{"cp1257", "windows-1257", "x-cp1257"}, "WINDOWS-1257"},
+        {{"cp1258", "windows-1258", "x-cp1258"}, "WINDOWS-1258"},
+        {{"x-mac-cyrillic", "x-mac-ukrainian"}, "MAC-UK"},
+        {{"chinese", "csgb2312", "csiso58gb231280", "gb2312", "gb_2312", "gb_2312-80", "gbk",
+          "iso-ir-58", "x-gbk"},
+         "GBK"},
         {{"gb18030"}, "GB18030"},
-        {{"big5", "big5-hkscs", "x-x-big5", "cn-big5"}, "BIG5-HKSCS"},
-        {{"euc-kr", "ks_c_5601-1987", "windows-949", "korean"}, "CP949"},
-        {{"utf-16le", "utf-16"}, "UTF-16LE"},
-        {{"utf-16be"}, "UTF-16BE"},
+        {{"big5", "big5-hkscs", "cn-big5", "csbig5", "x-x-big5"}, "BIG5-HKSCS"},
+        {{"cseucpkdfmtjapanese", "euc-jp", "x-euc-jp"}, "EUC-JP"},
+        {{"csiso2022jp", "iso-2022-jp"}, "ISO-2022-JP"},
+        {{"csshiftjis", "ms932", "ms_kanji", "shift-jis", "shift_jis", "sjis", "windows-31j",
+          "x-sjis"},
+         "CP932"},
+        {{"cseuckr", "csksc56011987", "euc-kr", "iso-ir-149", "korean", "ks_c_5601-1987",
+          "ks_c_5601-1989", "ksc5601", "ksc_5601", "windows-949"},
+         "CP949"},
+        {{"csiso2022kr", "hz-gb-2312", "iso-2022-cn", "iso-2022-cn-ext", "iso-2022-kr",
+          "replacement"},
+         kReplacementDecoder},
+        {{"unicodefffe", "utf-16be"}, "UTF-16BE"},
+        {{"csunicode", "iso-10646-ucs-2", "ucs-2", "unicode", "unicodefeff", "utf-16", "utf-16le"},
+         "UTF-16LE"},
+        {{"x-user-defined"}, kUserDefinedDecoder},
     };
     for (const Name& name : kNames) {
         if (IsIn(label, name.m_Labels)) {
@@ -807,8 +878,10 @@ plat::Status CleanFrozenPage(std::string_view in_Utf8, const KrdFreezeCleanConte
     }
     std::string bounded;
     const std::string_view page = BoundFrozenPage(in_Utf8, bounded);
-    const plat::Result<html::Tree> tree =
-        html::Parse(page, proceed, kParserBytesPerPageByte * page.size() + kParserBytesBase);
+    const std::uint64_t lAllowance = in_Context.m_lMaxParserBytes != 0
+                                         ? in_Context.m_lMaxParserBytes
+                                         : kParserBytesPerPageByte * page.size() + kParserBytesBase;
+    const plat::Result<html::Tree> tree = html::Parse(page, proceed, lAllowance);
     if (!tree) {
         return tree.GetStatus();  // nothing of the page is written
     }
@@ -853,7 +926,11 @@ std::string FrozenPageCharset(std::string_view in_Bytes, std::string_view in_Dec
         return "WINDOWS-1252";
     }
     const std::string decoder = DecoderFor(meta);
-    // A page that declares UTF-16 in its own bytes cannot be UTF-16: browsers read UTF-8.
+    // A page that declares UTF-16 in its own bytes cannot be UTF-16: browsers read UTF-8; and
+    // one declaring x-user-defined there is read as windows-1252.
+    if (decoder == kUserDefinedDecoder) {
+        return "WINDOWS-1252";
+    }
     return decoder.starts_with("UTF-16") ? "UTF-8" : decoder;
 }
 
@@ -869,6 +946,15 @@ bool DecodeFrozenPage(std::string_view in_Bytes, std::string_view in_Declared,
         bytes.remove_prefix(3);
     } else if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
         bytes.remove_prefix(2);
+    }
+    if (charset == kReplacementDecoder) {
+        // The whole page reads as one replacement character.
+        io_Utf8 = bytes.empty() ? std::string() : std::string(kReplacementCharacter);
+        return true;
+    }
+    if (charset == kUserDefinedDecoder) {
+        io_Utf8 = DecodeUserDefined(bytes);
+        return true;
     }
     plat::Result<std::string> decoded = html::DecodeToUtf8(bytes, charset);
     if (!decoded) {

@@ -53,6 +53,9 @@ struct KrdFreezeCleanContext {
     std::function<bool(std::string_view)> m_IsSavedFile;
     // Asked as the cleaning goes on, with the nodes done and the nodes in all; false stops.
     std::function<bool(std::uint64_t, std::uint64_t)> m_Continue;
+    // The most the parser may hold (counted as below); 0 for the allowance of the page's own
+    // size (kParserBytesPerPageByte times the page, and kParserBytesBase).
+    std::uint64_t m_lMaxParserBytes = 0;
 };
 
 // The content security policy every cleaned page carries.

@@ -223,4 +223,43 @@ TEST(KrdFreezeCleanTest, FindsTheCharsetAsABrowser) {
     EXPECT_EQ(Body(text), "<pre>&lt;script&gt;\xEF\xBF\xBD&lt;/script&gt;</pre>");
 }
 
+// Every label browsers know decodes, declared by the server or by the page: a byte of the
+// upper half of each set read as that set's character.
+TEST(KrdFreezeCleanTest, DecodesEveryLabelBrowsersKnow) {
+    struct Case {
+        const char* m_pLabel;
+        std::string m_Bytes;
+        const char* m_pUtf8;
+    };
+    const Case cases[] = {
+        {"iso-8859-8", "\xE0", "\xD7\x90"},  // alef
+        {"iso-8859-8-i", "\xE0", "\xD7\x90"},
+        {"iso-8859-4", "\xA1", "\xC4\x84"},   // A with ogonek
+        {"iso-8859-6", "\xC7", "\xD8\xA7"},   // alef (Arabic)
+        {"iso-8859-13", "\xC0", "\xC4\x84"},  // A with ogonek
+        {"ibm866", "\x80", "\xD0\x90"},       // Cyrillic A
+        {"macintosh", "\x80", "\xC3\x84"},    // A with diaeresis
+        {"iso8859-2", "\xA1", "\xC4\x84"},    // the alias without the hyphen
+        {"iso_8859-2:1987", "\xA1", "\xC4\x84"},
+        {"iso-8859-3", "\xA1", "\xC4\xA6"},  // H with stroke
+        {"iso-8859-10", "\xA1", "\xC4\x84"},
+        {"iso-8859-14", "\xA1", "\xE1\xB8\x82"},  // B with dot above
+        {"iso-8859-16", "\xA1", "\xC4\x84"},
+        {"x-mac-cyrillic", "\x80", "\xD0\x90"},
+        {"koi8-ru", "\xE1", "\xD0\x90"},        // Cyrillic A
+        {"ms932", "\x82\xA0", "\xE3\x81\x82"},  // hiragana a
+        {"x-user-defined", "a\x80", "a\xEF\x9E\x80"},
+        {"iso-2022-kr", "<p>any", "\xEF\xBF\xBD"},  // too dangerous: one replacement
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.m_pLabel);
+        std::string utf8;
+        ASSERT_TRUE(DecodeFrozenPage(test.m_Bytes, test.m_pLabel, utf8));
+        EXPECT_EQ(utf8, test.m_pUtf8);
+        // Declared by the page itself.
+        const std::string page = std::string("<meta charset=") + test.m_pLabel + ">";
+        EXPECT_NE(FrozenPageCharset(page, ""), "");
+    }
+}
+
 }  // namespace

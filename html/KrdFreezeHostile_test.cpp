@@ -474,10 +474,10 @@ TEST_F(KrdFreezeHostileTest, WhatIsKeptIsReadAsTheBrowserReadsIt) {
     EXPECT_EQ(resourceFiles,
               (std::set<std::string>{"default.html", "Image5.png", "Stylesheet2.css"}));
     EXPECT_EQ(ReadFileBytes(resources / "Stylesheet2.css"),
-              "\n\nbody { background: url(\"Image5.png\") repeat; color: #333 }\n"
+              "\n\nbody { background: url(Image5.png) repeat; color: #333 }\n"
               "p { background-image: none }\n"
               "@font-face { font-family: remote; src: none format(\"woff\") }\n"
-              "h1 { list-style-image: url(\"Image5.png\") }\n");
+              "h1 { list-style-image: url(Image5.png) }\n");
     const std::string resourcePage = ReadFileBytes(resources / "default.html");
     EXPECT_NE(resourcePage.find("<body background=\"Image5.png\">"), std::string::npos);
     EXPECT_NE(resourcePage.find("<img src=\"Image5.png\">"), std::string::npos) << resourcePage;

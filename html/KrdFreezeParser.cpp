@@ -45,17 +45,43 @@ bool IsPlainTagName(std::string_view in_Name) {
     return true;
 }
 
+// Appends the UTF-8 of a character of the basic plane; false for a surrogate.
+bool AppendUtf8(std::string& io_Text, char16_t in_wChar) {
+    if (in_wChar < 0x80) {
+        io_Text.push_back(static_cast<char>(in_wChar));
+    } else if (in_wChar < 0x800) {
+        io_Text.push_back(static_cast<char>(0xC0 | (in_wChar >> 6)));
+        io_Text.push_back(static_cast<char>(0x80 | (in_wChar & 0x3F)));
+    } else if (in_wChar < 0xD800 || in_wChar > 0xDFFF) {
+        io_Text.push_back(static_cast<char>(0xE0 | (in_wChar >> 12)));
+        io_Text.push_back(static_cast<char>(0x80 | ((in_wChar >> 6) & 0x3F)));
+        io_Text.push_back(static_cast<char>(0x80 | (in_wChar & 0x3F)));
+    } else {
+        return false;
+    }
+    return true;
+}
+
 // An attribute value as a browser reads it before following it: character references
-// ("&amp;") decoded. A reference to a character beyond code page 1252 stays as written.
-std::string DecodedValue(std::string_view in_Value) {
+// ("&amp;") decoded, the page's own bytes as they are. A referenced character is written as
+// its code page 1252 byte (one beyond code page 1252 stays as written), or, with in_bUtf8, in
+// UTF-8 (a style, read as text of the page; a surrogate stays as written).
+std::string DecodedValue(std::string_view in_Value, bool in_bUtf8 = false) {
     const wstring wide = NarrowToWide(in_Value);
     std::string decoded;
+    decoded.reserve(in_Value.size());
     for (TextPosition i = 0; i < wide.size();) {
         TextPosition lConsumed = 0;
         const char16_t wChar = DecodeCharAt(wide, i, lConsumed);
-        if (wChar <= 0xFF) {
+        const bool bReference = in_Value[i] == '&' && lConsumed > 1;
+        bool bWritten = false;
+        if (bReference && in_bUtf8) {
+            bWritten = AppendUtf8(decoded, wChar);
+        } else if (wChar <= 0xFF) {
             decoded.push_back(static_cast<char>(wChar));
-        } else {
+            bWritten = true;
+        }
+        if (!bWritten) {
             decoded.append(in_Value.substr(i, lConsumed));
         }
         i += lConsumed;
@@ -130,17 +156,6 @@ bool HoldsStyleUrl(std::string_view in_Text) {
     return false;
 }
 
-// An address taken from a style attribute's raw text: decoded as a browser decodes the
-// attribute, and without the quotes a character reference wrote around it ("&quot;a.gif&quot;").
-std::string AttributeStyleAddress(std::string_view in_Reference) {
-    std::string address = DecodedValue(in_Reference);
-    if (address.size() >= 2 && (address.front() == '"' || address.front() == '\'') &&
-        address.back() == address.front()) {
-        address = address.substr(1, address.size() - 2);
-    }
-    return address;
-}
-
 }  // namespace
 
 KrdFreezeParser::KrdFreezeParser(KrdFreezeURL* in_pFreezer, int in_lDepth, std::string in_PageUrl)
@@ -187,6 +202,11 @@ bool KrdFreezeParser::OnStartTag(const std::string& in_Name, const std::string& 
         Drop();
         return true;
     }
+    if (IsElementOpen(kCommentName)) {
+        // Only raw-text elements are read inside a comment; they fetch nothing there, and a
+        // script is still left out whole.
+        return !EqualsIgnoreCase(in_Name, "script");
+    }
     if (IsInList(in_Name, kFreezeTags) && !FreezeTag(in_Name)) {
         return false;
     }
@@ -209,16 +229,12 @@ bool KrdFreezeParser::DownloadPicture(std::string_view in_Address, std::string& 
     return url && m_pFreezer->DownloadResource(KrdFreezeKind::Image, *url, io_LocalName);
 }
 
-bool KrdFreezeParser::LocaliseStyle(std::string_view in_Css, bool in_bAttribute,
-                                    std::string& io_Css) {
+bool KrdFreezeParser::LocaliseStyle(std::string_view in_Css, std::string& io_Css) {
     const bool bWhole = RewriteFrozenStyle(
         in_Css,
-        [this, in_bAttribute](std::string_view in_Reference) {
+        [this](std::string_view in_Reference) {
             std::string local;
-            const bool bSaved = in_bAttribute
-                                    ? DownloadPicture(AttributeStyleAddress(in_Reference), local)
-                                    : DownloadPicture(in_Reference, local);
-            return bSaved ? local : std::string();
+            return DownloadPicture(in_Reference, local) ? local : std::string();
         },
         [this](std::uint64_t in_lDone, std::uint64_t in_lAll) {
             return m_pFreezer->Proceed(in_lDone, in_lAll);
@@ -242,18 +258,21 @@ void KrdFreezeParser::FreezeStyleAttribute() {
     if (!attributes.GetValuePosition("style", lStart, lLength, bQuoted)) {
         return;
     }
-    const std::string_view value = std::string_view(tag).substr(lStart, lLength);
+    // Read as a browser reads it: its character references decoded first, so an address
+    // quoted with "&quot;" is read whole.
+    const std::string value = DecodedValue(std::string_view(tag).substr(lStart, lLength), true);
     std::string css;
-    if (!HoldsStyleUrl(value) || !LocaliseStyle(value, true, css)) {
+    if (!HoldsStyleUrl(value) || !LocaliseStyle(value, css)) {
         return;
     }
-    // The addresses written are in double quotes, written as character references: the value
-    // reads back whole however it is quoted.
+    // Written back so that it reads the same in double quotes.
     std::string escaped;
     escaped.reserve(css.size());
     for (const char c : css) {
         if (c == '"') {
             escaped += "&quot;";
+        } else if (c == '&') {
+            escaped += "&amp;";
         } else {
             escaped.push_back(c);
         }
@@ -421,7 +440,10 @@ void KrdFreezeParser::OnEndTag(const std::string& in_Name, std::string_view in_C
     AskToGoOn();
     if (EqualsIgnoreCase(in_Name, "style")) {
         std::string css;
-        if (in_bKept && HoldsStyleUrl(in_Content) && LocaliseStyle(in_Content, false, css)) {
+        // A style inside a comment is no style: nothing of it is fetched, as nothing of an
+        // image there is.
+        if (in_bKept && !IsElementOpen(kCommentName) && HoldsStyleUrl(in_Content) &&
+            LocaliseStyle(in_Content, css)) {
             ReplaceElementContent(css);
         }
     } else if (EqualsIgnoreCase(in_Name, "picture")) {

@@ -12,9 +12,10 @@
 //                 picture of its "img": its "srcset" candidate at the usual density, downloaded
 //                 as an image and set as the "img"'s "src" (or "srcset"); when that download
 //                 fails, the "img" keeps its own
-//   style         (an element, or any tag's attribute) each picture named by "url(...)"
-//                 downloaded as an image and pointed at (KrdFreezeStyle.h), "none" where the
-//                 download fails; the rest of the style stays
+//   style         (an element, or any tag's attribute, read with its character references
+//                 decoded) each picture named by "url(...)" downloaded as an image and pointed
+//                 at (KrdFreezeStyle.h), "none" where the download fails; the rest of the style
+//                 stays. A style inside a comment, as anything there, fetches nothing
 //   frame, iframe the page downloaded and frozen as a frame, else the tag removed
 //   img, image    "src" downloaded as an image, else the tag removed; with no "src", the
 //                 "srcset" candidate a browser shows at its usual density, likewise (set
@@ -94,9 +95,9 @@ private:
     // Removes a "style" that can run script.
     void RemoveScriptCalls();
     // Downloads the pictures a style names and points it at them; false when the freezer
-    // stopped the rewrite (then the parse is stopped). in_bAttribute: the style is the raw
-    // text of an attribute value, whose character references a browser decodes first.
-    bool LocaliseStyle(std::string_view in_Css, bool in_bAttribute, std::string& io_Css);
+    // stopped the rewrite (then the parse is stopped). in_Css is the style as a browser reads
+    // it (an attribute's character references decoded).
+    bool LocaliseStyle(std::string_view in_Css, std::string& io_Css);
     void FreezeStyleAttribute();
     // A "source" of a "picture", and the "img" that shows what its sources chose: true when it
     // was given the chosen picture (false: it keeps its own).

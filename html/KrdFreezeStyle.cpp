@@ -79,6 +79,15 @@ std::size_t ImportRuleEnd(std::string_view in_Css, std::size_t in_lAt) {
     return in_Css.size();
 }
 
+// True when an address reads the same in "url(...)" without quotes: letters, digits and
+// ".", "_", "-", "/", ":" only.
+bool NeedsNoQuotes(std::string_view in_Address) {
+    return std::all_of(in_Address.begin(), in_Address.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '.' || c == '_' || c == '-' || c == '/' || c == ':';
+    });
+}
+
 }  // namespace
 
 bool RewriteFrozenStyle(std::string_view in_Css,
@@ -115,6 +124,11 @@ bool RewriteFrozenStyle(std::string_view in_Css,
             in_Localise(in_Css.substr(url.m_lStart, url.m_lEnd - url.m_lStart));
         if (local.empty()) {
             io_Out += "none";
+        } else if (NeedsNoQuotes(local)) {
+            // A plain name is written as it is: the style grows by no more than the name.
+            io_Out += "url(";
+            io_Out += local;
+            io_Out += ")";
         } else {
             io_Out += "url(\"";
             io_Out += local;

@@ -4,7 +4,8 @@
 // A style text is rewritten before it is checked: every "@import" rule goes (a saved page loads
 // no other sheet), and each "url(...)" is handed to the caller, who answers the local name of
 // the file it names (a picture saved into the folder) or "" (then the address becomes "none",
-// which loads nothing). The text is then kept only when every "url(...)" names a saved file and
+// which loads nothing). A local name is written as "url(name)", in quotes only when it needs
+// them, so the style grows by no more than the name. The text is then kept only when every "url(...)" names a saved file and
 // nothing else in it can fetch or run anything: no "expression", "behavior", "binding",
 // "image-set", "src(", escape, script address or markup end.
 //

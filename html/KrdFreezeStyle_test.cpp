@@ -24,9 +24,9 @@ TEST(KrdFreezeStyleTest, RewritesEachAddressAndLeavesOutImports) {
     };
     const Case cases[] = {
         {"p { background: url(a.gif) #fff; color: rgb(0,128,0) }",
-         "p { background: url(\"Image1.gif\") #fff; color: rgb(0,128,0) }"},
+         "p { background: url(Image1.gif) #fff; color: rgb(0,128,0) }"},
         {"b{background:URL( 'a.gif' )}i{background:url(\"b.gif\")}",
-         "b{background:url(\"Image1.gif\")}i{background:none}"},
+         "b{background:url(Image1.gif)}i{background:none}"},
         {"@import url(x.css); @IMPORT 'y.css';p{}", " p{}"},
         {"@import \"a;b.css\" screen;p{}", "p{}"},
         {"url(a)@url(a)@", "none@none@"},

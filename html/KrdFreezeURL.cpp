@@ -58,6 +58,7 @@ bool KrdFreezeURL::Freeze(wstring& io_FileName, const wstring& in_Url, const wst
                           const wstring& in_Password) {
     m_bCancelled = false;
     m_bTimeUp = false;
+    m_bPublicPage = false;
     // What an earlier call met belongs to its folder: nothing of it may stand for a file here.
     m_lLinkCounter = m_lImageCounter = m_lFrameCounter = m_lStylesheetCounter = 0;
     m_FetchedURLs.clear();
@@ -68,6 +69,7 @@ bool KrdFreezeURL::Freeze(wstring& io_FileName, const wstring& in_Url, const wst
     m_SavedNames.clear();
     m_lBytesKept = 0;
     m_lNesting = 0;
+    m_lMemoryBound = m_lMemoryHeld = m_lMemoryPeak = 0;
     if (io_FileName.empty()) {
         io_FileName = kDefaultFileName;
     }
@@ -89,6 +91,8 @@ bool KrdFreezeURL::Freeze(wstring& io_FileName, const wstring& in_Url, const wst
     if (!FetchText(m_Copier, *url, page)) {
         return false;
     }
+    // A page of the web makes the freeze reach no address a page of the web may not.
+    m_bPublicPage = m_Copier.FromPublicAddress();
     if (!FreezePage(page, 0, m_Folder + m_FileName)) {
         return false;
     }
@@ -187,12 +191,16 @@ bool KrdFreezeURL::IsSaved(std::string_view in_Name, bool in_bPage) const {
     return found != m_SavedNames.end() && found->second == in_bPage;
 }
 
-bool KrdFreezeURL::Open(KruInetCopy& io_Copier, const std::string& in_Url) {
+bool KrdFreezeURL::Open(KruInetCopy& io_Copier, const std::string& in_Url, bool in_bText) {
     const auto lLeftMs = std::chrono::duration_cast<std::chrono::milliseconds>(
                              m_Deadline - std::chrono::steady_clock::now())
                              .count();
-    const std::uint64_t lBytesLeft =
+    std::uint64_t lBytesLeft =
         m_lBytesKept < m_Limits.m_lMaxTotalBytes ? m_Limits.m_lMaxTotalBytes - m_lBytesKept : 0;
+    if (in_bText && m_lMemoryBound != 0) {
+        // A text is read into memory (the copier's text and its copy): no more than is left.
+        lBytesLeft = std::min(lBytesLeft, MemoryLeft() / kFetchTextCopies);
+    }
     if (lLeftMs <= 0 || lBytesLeft == 0) {
         return false;
     }
@@ -202,6 +210,7 @@ bool KrdFreezeURL::Open(KruInetCopy& io_Copier, const std::string& in_Url) {
     io_Copier.SetTimeouts(std::min(m_Limits.m_lConnectMs, lTimeMs), m_Limits.m_lStallMs);
     io_Copier.SetTransferCaps(std::min(m_Limits.m_lMaxFileBytes, lBytesLeft), lTimeMs,
                               m_Limits.m_lMinBytesPerSecond, m_Limits.m_lMaxRedirects);
+    io_Copier.SetReach(m_bPublicPage, true);
     // The credentials are the main page's server's: no other server sees them.
     const bool bMainOrigin =
         !m_MainOrigin.empty() && EqualsIgnoreCase(OriginOf(in_Url), m_MainOrigin);
@@ -214,7 +223,7 @@ bool KrdFreezeURL::FetchText(KruInetCopy& io_Copier, const std::string& in_Url,
                              FetchedPage& io_Page) {
     wstring text;
     std::uint32_t lBytes = 0;
-    const bool bRead = Open(io_Copier, in_Url) && io_Copier.CopyToText(text, lBytes);
+    const bool bRead = Open(io_Copier, in_Url, true) && io_Copier.CopyToText(text, lBytes);
     if (io_Copier.WasCancelled()) {
         m_bCancelled = true;
     }
@@ -222,7 +231,13 @@ bool KrdFreezeURL::FetchText(KruInetCopy& io_Copier, const std::string& in_Url,
         return false;
     }
     io_Page.m_Bytes = WideToNarrowString(text);
-    m_lBytesKept += io_Page.m_Bytes.size();
+    // Counted as it arrived, until what is written of it counts instead (KeepWritten).
+    io_Page.m_lCounted = io_Page.m_Bytes.size();
+    m_lBytesKept += io_Page.m_lCounted;
+    if (m_lMemoryBound == 0) {
+        // The main page: what the whole freeze may hold follows from it.
+        m_lMemoryBound = kFreezeBytesPerPageByte * io_Page.m_lCounted + m_Limits.m_lMemoryBase;
+    }
     // References resolve against the address the page was finally served from.
     wstring value;
     io_Page.m_Url = in_Url;
@@ -237,7 +252,7 @@ bool KrdFreezeURL::FetchText(KruInetCopy& io_Copier, const std::string& in_Url,
 
 bool KrdFreezeURL::FetchFile(const std::string& in_Url, const wstring& in_Path) {
     KruInetCopy copier;
-    const bool bWritten = Open(copier, in_Url) && copier.CopyToFileWide(in_Path);
+    const bool bWritten = Open(copier, in_Url, false) && copier.CopyToFileWide(in_Path);
     if (copier.WasCancelled()) {
         m_bCancelled = true;
     }
@@ -248,18 +263,43 @@ bool KrdFreezeURL::FetchFile(const std::string& in_Url, const wstring& in_Path) 
 }
 
 bool KrdFreezeURL::FreezePage(FetchedPage& io_Page, int in_lDepth, const wstring& in_Path) {
+    // What this page holds of the freeze's memory: its bytes (held since they arrived), then
+    // its text and the copies of each step, each let go as soon as the next step has what it
+    // needs: the bytes once decoded, the decoded text and the parser once the parser's page
+    // is taken. Frames frozen during its parse hold theirs on top.
+    MemoryHold hold(*this);
+    if (!hold.Take(io_Page.m_Bytes.size())) {
+        return false;
+    }
     std::string page;
     std::string text;
-    if (!DecodeFrozenPage(io_Page.m_Bytes, io_Page.m_Charset, text)) {
-        page = FrozenPageAsText(io_Page.m_Bytes);  // no character set to read it in
+    // The decoded text takes at most kDecodedBytesPerByte of each byte: held before it is
+    // made, the rest given back once its size is known.
+    const std::uint64_t lMostText = kDecodedBytesPerByte * io_Page.m_Bytes.size();
+    if (!hold.Take(lMostText)) {
+        return false;  // its text alone would pass the freeze's memory
+    }
+    const bool bDecoded = DecodeFrozenPage(io_Page.m_Bytes, io_Page.m_Charset, text);
+    hold.Give(lMostText - std::min<std::uint64_t>(lMostText, text.size()));
+    if (!bDecoded) {
+        // No character set to read it in: kept as text, each byte written as at most
+        // kEscapedBytesPerByte.
+        if (!hold.Take(kEscapedBytesPerByte * io_Page.m_Bytes.size() + kTextPageBytes)) {
+            return false;
+        }
+        page = FrozenPageAsText(io_Page.m_Bytes);
     } else {
-        // Each copy of the page is let go as soon as the next step has what it needs: the
-        // bytes once decoded, the decoded text and the parser once the parser's page is taken.
+        const std::uint64_t lPageBytes = io_Page.m_Bytes.size();
         ReleaseText(io_Page.m_Bytes);
+        hold.Give(lPageBytes);
         std::string frozen;
         {
             // Bounded first (KrdFreezeBounds.h), so that no pass pays for a tag of a million
-            // attributes, or for what the cleaning would leave out anyway.
+            // attributes, or for what the cleaning would leave out anyway. The bounded copy,
+            // the parser's own and the page it writes hold up to the text each.
+            if (!hold.Take(kParseTextCopies * text.size())) {
+                return false;
+            }
             std::string bounded;
             const std::string_view within = BoundFrozenPage(text, bounded);
             KrdFreezeParser parser(this, in_lDepth, io_Page.m_Url);
@@ -269,17 +309,61 @@ bool KrdFreezeURL::FreezePage(FetchedPage& io_Page, int in_lDepth, const wstring
             --m_lNesting;
             frozen = parser.TakePage();
         }
+        hold.Give((kParseTextCopies + 1) * text.size());
         ReleaseText(text);
-        if (!Clean(frozen, page)) {
+        // The cleaning: the page, its bounded copy and the page written, and the parser's
+        // allowance, counted on the page's bytes as they arrived, within what is left.
+        if (!hold.Take(kCleanPageCopies * frozen.size())) {
+            return false;
+        }
+        const std::uint64_t lAllowance =
+            std::min(kParserBytesPerPageByte * lPageBytes + kParserBytesBase, MemoryLeft());
+        if (lAllowance == 0 || !hold.Take(lAllowance) || !Clean(frozen, lAllowance, page)) {
             return false;
         }
     }
-    return page.size() <= 0xFFFFFFFFu &&
+    return KeepWritten(io_Page.m_lCounted, page.size()) &&
            WriteBytesToFile(in_Path, page.data(), static_cast<std::uint32_t>(page.size()));
 }
 
-bool KrdFreezeURL::Clean(const std::string& in_Page, std::string& io_Clean) {
+KrdFreezeURL::MemoryHold::~MemoryHold() {
+    m_Freezer.m_lMemoryHeld -= m_lBytes;
+}
+
+bool KrdFreezeURL::MemoryHold::Take(std::uint64_t in_lBytes) {
+    if (in_lBytes > m_Freezer.MemoryLeft()) {
+        return false;
+    }
+    m_lBytes += in_lBytes;
+    m_Freezer.m_lMemoryHeld += in_lBytes;
+    m_Freezer.m_lMemoryPeak = std::max(m_Freezer.m_lMemoryPeak, m_Freezer.m_lMemoryHeld);
+    return true;
+}
+
+void KrdFreezeURL::MemoryHold::Give(std::uint64_t in_lBytes) {
+    const std::uint64_t lGiven = std::min(in_lBytes, m_lBytes);
+    m_lBytes -= lGiven;
+    m_Freezer.m_lMemoryHeld -= lGiven;
+}
+
+std::uint64_t KrdFreezeURL::MemoryLeft() const {
+    return m_lMemoryBound > m_lMemoryHeld ? m_lMemoryBound - m_lMemoryHeld : 0;
+}
+
+bool KrdFreezeURL::KeepWritten(std::uint64_t in_lCounted, std::uint64_t in_lWritten) {
+    const std::uint64_t lOthers = m_lBytesKept - std::min(in_lCounted, m_lBytesKept);
+    if (in_lWritten > 0xFFFFFFFFu || lOthers + in_lWritten > m_Limits.m_lMaxTotalBytes) {
+        m_lBytesKept = lOthers;  // not written: it counts no more
+        return false;
+    }
+    m_lBytesKept = lOthers + in_lWritten;
+    return true;
+}
+
+bool KrdFreezeURL::Clean(const std::string& in_Page, std::uint64_t in_lMaxParserBytes,
+                         std::string& io_Clean) {
     KrdFreezeCleanContext context;
+    context.m_lMaxParserBytes = in_lMaxParserBytes;
     context.m_IsSavedPage = [this](std::string_view in_Name) { return IsSaved(in_Name, true); };
     context.m_IsSavedFile = [this](std::string_view in_Name) { return IsSaved(in_Name, false); };
     const std::uint64_t lBytes = in_Page.size();
@@ -366,6 +450,13 @@ bool KrdFreezeURL::SaveStylesheet(const std::string& in_Url, const std::string& 
     if (!FetchText(copier, in_Url, sheet)) {
         return false;
     }
+    // The sheet and its rewrite, which grows by its local names at most.
+    MemoryHold hold(*this);
+    if (!hold.Take(2 * sheet.m_Bytes.size())) {
+        // Nothing is written: the sheet counts against the folder no more.
+        static_cast<void>(KeepWritten(sheet.m_lCounted, 0));
+        return false;
+    }
     // Its pictures are saved as the page's are, found beside the sheet's own address.
     std::string css;
     const bool bWhole = RewriteFrozenStyle(
@@ -385,8 +476,9 @@ bool KrdFreezeURL::SaveStylesheet(const std::string& in_Url, const std::string& 
     if (!bWhole || !IsSafeStyle(css)) {
         return false;
     }
-    return css.size() <= 0xFFFFFFFFu && WriteBytesToFile(LocalPath(in_LocalName), css.data(),
-                                                         static_cast<std::uint32_t>(css.size()));
+    return KeepWritten(sheet.m_lCounted, css.size()) &&
+           WriteBytesToFile(LocalPath(in_LocalName), css.data(),
+                            static_cast<std::uint32_t>(css.size()));
 }
 
 bool KrdFreezeURL::IsSafeStyle(std::string_view in_Css) const {

@@ -11,6 +11,11 @@
 //   address of its own page (KruWebReference.h); local paths, "file:", "data:", "ftp:" and
 //   script addresses copy nothing.
 // - The user name and password go only to the main page's origin (scheme, host and port).
+// - Only what a browser would fetch is fetched: no port browsers refuse, and, when the main
+//   page came from a public address, nothing from an address of this machine or its
+//   networks (loopback, private, link-local, unspecified), however the address is written
+//   or redirected: the decision is made on the address each connection is made to, before
+//   it is made (platform/http/AddressReach.h).
 // - Every page saved (the main page, frames, refresh targets) is decoded from its character
 //   set into UTF-8 before it is parsed, and written cleaned (KrdFreezeClean.h): read by an
 //   HTML5 parser as a browser reads it and written out through an allow-list, with a content
@@ -22,6 +27,9 @@
 // - A URL met as a page (a frame, a refresh target) and as a file kept as it is (an image, a
 //   style sheet) is fetched as each, under a name of each kind: nothing saved unchanged is
 //   ever named where a page is expected.
+// - The folder holds at most m_lMaxTotalBytes: a page or sheet counts with what is written of
+//   it (a page or sheet that would pass the limit is not written and fails; the main page
+//   failing so fails the freeze), a picture with its bytes.
 // - Every download is bounded (KrdFreezeLimits): a file or page that reaches a limit, or
 //   that the server answers with a status other than 2xx, fails alone, leaves no file and is
 //   not tried again in the same freeze; its tag is removed.
@@ -45,13 +53,24 @@
 #include "html/KrdFreezeNames.h"
 #include "html/KruParseUtils.h"
 
-// The memory a whole freeze of one page needs at most (its download, the freeze parser, the
-// parse, the cleaning and the writing): this many bytes a byte of the page, and a base. The
-// parse and the tree it hands over hold the most, and are kept within their own allowance
-// (KrdFreezeClean.h: a page that needs more fails); the rest is a few copies of the page, each
-// let go as soon as the next step has what it needs.
+// The memory a whole freeze may hold at once, everything it parses included (the main page,
+// its frames and refresh targets, its linked sheets): this many bytes a byte of the main page
+// as it arrived, and a base (KrdFreezeLimits::m_lMemoryBase). The freeze counts what each
+// step holds (MemoryHold) before the step takes it: a page's bytes and the copies each step
+// makes of it (kFetchTextCopies while it is read, kDecodedBytesPerByte for its text until it
+// is decoded, or kEscapedBytesPerByte when it is kept as text, kParseTextCopies while the
+// freeze parser runs, kCleanPageCopies while it is cleaned), and the allowance of the parse
+// that cleans it (KrdFreezeClean.h), counted on the page's bytes as they arrived and given no
+// more than the bound leaves. A page or sheet that would pass the bound fails, and so does
+// the parse of a page that needs more than its allowance.
 inline constexpr std::uint64_t kFreezeBytesPerPageByte = 90;
 inline constexpr std::uint64_t kFreezeBytesBase = 96u << 20;
+inline constexpr std::uint64_t kFetchTextCopies = 3;      // the copier's (two bytes a byte), ours
+inline constexpr std::uint64_t kDecodedBytesPerByte = 3;  // UTF-8 of any byte, U+FFFD included
+inline constexpr std::uint64_t kEscapedBytesPerByte = 5;  // a page kept as text: "&amp;"
+inline constexpr std::uint64_t kTextPageBytes = 512;      // and the markup around it
+inline constexpr std::uint64_t kParseTextCopies = 3;
+inline constexpr std::uint64_t kCleanPageCopies = 3;
 
 // The most bytes of a page (or a style) whose work goes on after a cancel: a few
 // milliseconds' work.
@@ -70,6 +89,8 @@ struct KrdFreezeLimits {
     std::uint32_t m_lMinBytesPerSecond = 64;
     std::uint32_t m_lStallMs = 12000;
     std::uint32_t m_lMaxRedirects = 5;
+    // The base of the memory a whole freeze may hold (kFreezeBytesPerPageByte above).
+    std::uint64_t m_lMemoryBase = kFreezeBytesBase;
 };
 
 class KrdFreezeURL : public KruParseUtils {
@@ -115,6 +136,10 @@ public:
 
     // True when a download was stopped by the progress callback.
     bool IsCancelled() const { return m_bCancelled; }
+    // The memory the last freeze might hold at once (set when its main page arrived), and the
+    // most its steps held at once, as the freeze counts them.
+    std::uint64_t MemoryBound() const { return m_lMemoryBound; }
+    std::uint64_t MemoryPeak() const { return m_lMemoryPeak; }
     // The title to put into the main page (may be empty).
     const wstring& GetTitle() const { return m_Title; }
     // The URLs met so far, in order, with their local names and whether they failed.
@@ -125,10 +150,30 @@ public:
 private:
     // A page as it arrived: its bytes, the address it was finally served from and the
     // character set its answer declared.
+    // Memory a step of the freeze holds, counted against its bound and let go when the step
+    // ends.
+    class MemoryHold {
+    public:
+        explicit MemoryHold(KrdFreezeURL& io_Freezer) : m_Freezer(io_Freezer) {}
+        ~MemoryHold();
+        MemoryHold(const MemoryHold&) = delete;
+        MemoryHold& operator=(const MemoryHold&) = delete;
+        // Holds in_lBytes more; false, holding nothing more, when that would pass the bound.
+        bool Take(std::uint64_t in_lBytes);
+        // Lets go of in_lBytes (at most what it holds).
+        void Give(std::uint64_t in_lBytes);
+
+    private:
+        KrdFreezeURL& m_Freezer;
+        std::uint64_t m_lBytes = 0;
+    };
+    std::uint64_t MemoryLeft() const;
+
     struct FetchedPage {
         std::string m_Bytes;
         std::string m_Url;
         std::string m_Charset;
+        std::uint64_t m_lCounted = 0;  // its bytes counted against the folder's limit
     };
     static bool IsPageKind(KrdFreezeKind in_Kind) {
         return in_Kind == KrdFreezeKind::Link || in_Kind == KrdFreezeKind::Frame;
@@ -153,7 +198,8 @@ private:
     // has not failed.
     bool IsSaved(std::string_view in_Name, bool in_bPage) const;
     // Opens in_Url with a fresh copier set up with the limits left; false when it cannot.
-    bool Open(KruInetCopy& io_Copier, const std::string& in_Url);
+    // in_bText: it is read into memory, so no more of it than the freeze's memory leaves.
+    bool Open(KruInetCopy& io_Copier, const std::string& in_Url, bool in_bText);
     bool FetchText(KruInetCopy& io_Copier, const std::string& in_Url, FetchedPage& io_Page);
     bool FetchFile(const std::string& in_Url, const wstring& in_Path);
     // Decodes a page into UTF-8 (letting its bytes go), runs the freeze parser over it, cleans
@@ -161,8 +207,12 @@ private:
     // decoded is written as text. False when it cannot be written, or its cleaning ran out of the
     // freeze's time.
     bool FreezePage(FetchedPage& io_Page, int in_lDepth, const wstring& in_Path);
+    // Counts what is written of a page or sheet against the folder's limit instead of the
+    // in_lCounted bytes counted for it so far; false (and it counts no more) when writing it
+    // would pass the limit.
+    bool KeepWritten(std::uint64_t in_lCounted, std::uint64_t in_lWritten);
     // The cleaning of one page, under the freeze's time limit and progress callback.
-    bool Clean(const std::string& in_Page, std::string& io_Clean);
+    bool Clean(const std::string& in_Page, std::uint64_t in_lMaxParserBytes, std::string& io_Clean);
     wstring LocalPath(const std::string& in_LocalName) const;
 
     KruInetCopy m_Copier;  // the main page's
@@ -188,12 +238,16 @@ private:
     wstring m_Title;
     bool m_bCancelled = false;
     bool m_bTimeUp = false;
+    bool m_bPublicPage = false;  // the main page came from a public address
     KruInetProgress m_pProgress = nullptr;
     std::uint32_t m_lProgressData = 0;
 
     KrdFreezeLimits m_Limits;
     std::string m_MainOrigin;  // "scheme://host:port" of the main page
     std::uint64_t m_lBytesKept = 0;
+    std::uint64_t m_lMemoryBound = 0;
+    std::uint64_t m_lMemoryHeld = 0;
+    std::uint64_t m_lMemoryPeak = 0;
     std::uint32_t m_lNesting = 0;  // pages being frozen inside one another
     std::chrono::steady_clock::time_point m_Deadline;
 };

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -15,6 +16,7 @@
 #include "html/KrdFreezeClean.h"
 #include "html/KrdFreezeParser.h"
 #include "html/KrdFreezeStyle.h"
+#include "platform/http/AddressReach.h"
 #include "testsupport/HttpTestServer.h"
 #include "testsupport/TestEnvironment.h"
 
@@ -80,10 +82,33 @@ std::uint32_t g_lLastLength = 0;
 // When set, every call is recorded: the bytes and the length it reported.
 std::vector<std::pair<std::uint32_t, std::uint32_t>>* g_pCalls = nullptr;
 
+// When set, the callback stops once this server holds a request for g_StopPath and nothing
+// arrived since the call before (the same bytes reported again): a cancel while the fetch
+// gets nothing.
+const HttpTestServer* g_pStopServer = nullptr;
+std::string g_StopPath;
+std::uint32_t g_lBytesBefore = 0xFFFFFFFFu;
+
+bool HoldsRequestFor(const HttpTestServer& in_Server, const std::string& in_Path) {
+    for (const RecordedRequest& request : in_Server.Requests()) {
+        if (request.m_Target == in_Path) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool Progress(std::uint32_t in_lBytes, std::uint32_t in_lLength, std::uint32_t /*in_lUserData*/) {
     g_lLastLength = in_lLength;
     if (g_pCalls != nullptr) {
         g_pCalls->emplace_back(in_lBytes, in_lLength);
+    }
+    if (g_pStopServer != nullptr) {
+        const bool bNothingNew = in_lBytes == g_lBytesBefore;
+        g_lBytesBefore = in_lBytes;
+        if (bNothingNew && HoldsRequestFor(*g_pStopServer, g_StopPath)) {
+            return false;
+        }
     }
     if (g_lStopAtHalfOf != 0 && in_lLength == g_lStopAtHalfOf && in_lBytes >= in_lLength / 2) {
         return false;
@@ -99,6 +124,8 @@ protected:
         g_lProgressCalls = 0;
         g_lStopAfter = 0xFFFFFFFFu;
         g_lStopAtHalfOf = 0;
+        g_pStopServer = nullptr;
+        g_lBytesBefore = 0xFFFFFFFFu;
         stdfs::create_directory(Folder());
         // Small limits, so that every hostile answer ends within seconds.
         m_Limits.m_lMaxFileBytes = 100000;
@@ -120,13 +147,18 @@ protected:
     bool Freeze(const std::string& in_Path, const std::string& in_Title = "",
                 const std::string& in_User = "", const std::string& in_Password = "",
                 KrdFreezeURL* io_pFreezer = nullptr) {
+        return FreezeUrl(m_Server.Url(in_Path), in_Title, in_User, in_Password, io_pFreezer);
+    }
+    bool FreezeUrl(const std::string& in_Url, const std::string& in_Title = "",
+                   const std::string& in_User = "", const std::string& in_Password = "",
+                   KrdFreezeURL* io_pFreezer = nullptr) {
         KrdFreezeURL own;
         KrdFreezeURL& freezer = io_pFreezer != nullptr ? *io_pFreezer : own;
         freezer.SetLimits(m_Limits);
         freezer.SetProgress(&Progress, 0);
         wstring fileName;
         const bool bFrozen =
-            freezer.Freeze(fileName, WidenText(m_Server.Url(in_Path)), WinPath(Folder()) + u"\\",
+            freezer.Freeze(fileName, WidenText(in_Url), WinPath(Folder()) + u"\\",
                            WidenText(in_Title), WidenText(in_User), WidenText(in_Password));
         EXPECT_EQ(NarrowText(fileName), "default.html");
         return bFrozen;
@@ -335,6 +367,160 @@ TEST_F(KrdFreezeURLTest, HostileAnswersFailTheirFileCleanlyAndInTime) {
     EXPECT_EQ(Written(Page("Frame3.htm")), "|<frameset></frameset>");
 }
 
+// A page of the web makes the freeze fetch nothing from this machine, however the address
+// is written, through a redirect too; the page is served from an address the seam of the
+// tests counts as public, the machine's own service from 127.0.0.1.
+TEST_F(KrdFreezeURLTest, APublicPageReachesNothingOfTheMachine) {
+    HttpTestServer outside("127.0.0.2");
+    ASSERT_TRUE(plat::http::CountAsPublicForTests("127.0.0.2"));
+    struct Forget {
+        ~Forget() { static_cast<void>(plat::http::CountAsPublicForTests("")); }  // cannot fail
+    } forget;
+    m_Server.Serve("/a.gif", Reply(200, "GIF89a-inside"));
+    m_Server.Serve("/secret.css", Reply(200, "p{color:red}"));
+    m_Server.Serve("/inner.html", Reply(200, "<p>inside</p>"));
+    const std::string port = ":" + std::to_string(m_Server.Port());
+    std::string page;
+    for (const char* pHost :
+         {"127.0.0.1", "localhost", "2130706433", "0x7f.1", "127.1", "[::ffff:127.0.0.1]", "0"}) {
+        page += std::string("<img src=http://") + pHost + port + "/a.gif?" + pHost + ">";
+    }
+    page += "<link rel=stylesheet href=http://localhost" + port + "/secret.css>";
+    page += "<p style=\"background:url(http://127.1" + port + "/a.gif)\">p</p>";
+    page += "<iframe src=http://127.0.0.1" + port + "/inner.html></iframe>";
+    page += "<img src=/inward.gif><img src=/here.gif>";
+    HttpReply inward = Reply(302, "");
+    inward.m_Headers.emplace_back("Location", m_Server.Url("/a.gif"));
+    outside.Serve("/inward.gif", inward);
+    outside.Serve("/here.gif", Reply(200, "GIF89a-here"));
+    outside.Serve("/page.html", Reply(200, page));
+
+    ASSERT_TRUE(FreezeUrl(outside.Url("/page.html")));
+    EXPECT_EQ(m_Server.ConnectionsAccepted(), 0);
+    // What the page's own server has is kept.
+    EXPECT_EQ(Files(), (std::set<std::string>{"default.html", "Image10.gif"}));
+    EXPECT_EQ(Page("Image10.gif"), "GIF89a-here");
+}
+
+// Ports browsers refuse are refused, given or redirected to, whatever the page.
+TEST_F(KrdFreezeURLTest, PortsBrowsersRefuseAreNotFetched) {
+    // Ports browsers refuse that are seldom taken.
+    const std::unique_ptr<HttpTestServer> pBlocked =
+        HttpTestServer::OnFirstFreePort({10080, 6666, 6665, 6667, 6668, 6669, 6000, 5060, 4190});
+    if (!pBlocked) {
+        GTEST_SKIP() << "no port browsers refuse is free here";
+    }
+    pBlocked->Serve("/a.gif", Reply(200, "GIF89a-blocked"));
+    pBlocked->Serve("/page.html", Reply(200, "<p>p</p>"));
+    HttpReply toBlocked = Reply(302, "");
+    toBlocked.m_Headers.emplace_back("Location", pBlocked->Url("/a.gif"));
+    m_Server.Serve("/to-blocked.gif", toBlocked);
+    m_Server.Serve("/ok.gif", Reply(200, "GIF89a-ok"));
+    ServePage("/page.html",
+              "<img src=" + pBlocked->Url("/a.gif") + "><img src=to-blocked.gif><img src=ok.gif>");
+    ASSERT_TRUE(Freeze("/page.html"));
+    EXPECT_EQ(Written(Page()), "|<img src=\"Image3.gif\">");
+    EXPECT_FALSE(FreezeUrl(pBlocked->Url("/page.html")));
+    EXPECT_EQ(pBlocked->ConnectionsAccepted(), 0);
+}
+
+// A cancel is taken at once while a fetch gets nothing: waiting for a picture's answer, a
+// linked sheet's, a style's picture's, or for more of a picture. The limits are far away, so
+// only the cancel can end the wait in time.
+TEST_F(KrdFreezeURLTest, ACancelStopsAFetchThatGetsNothing) {
+    m_Limits.m_lMaxFileMs = 60000;
+    m_Limits.m_lStallMs = 60000;
+    m_Limits.m_lMaxTotalMs = 120000;
+    HttpReply silent;
+    silent.m_lStallAfter = -2;
+    for (const char* pPath : {"/silent.gif", "/silent.css", "/style.gif"}) {
+        m_Server.Serve(pPath, silent);
+    }
+    HttpReply halfway = Reply(200, "GIF89a" + std::string(50000, 'h'));
+    halfway.m_lStallAfter = 1000;
+    m_Server.Serve("/halfway.gif", halfway);
+    const std::pair<const char*, const char*> cases[] = {
+        {"<img src=silent.gif>", "/silent.gif"},
+        {"<link rel=stylesheet href=silent.css>", "/silent.css"},
+        {"<p style=\"background:url(style.gif)\">p</p>", "/style.gif"},
+        {"<img src=halfway.gif>", "/halfway.gif"},
+    };
+    for (const auto& [pPage, pStopAt] : cases) {
+        SCOPED_TRACE(pPage);
+        ServePage("/page.html", std::string(pPage) + std::string(100, ' '));
+        g_pStopServer = &m_Server;
+        g_StopPath = pStopAt;
+        g_lBytesBefore = 0xFFFFFFFFu;
+        const Clock::time_point start = Clock::now();
+        KrdFreezeURL freezer;
+        EXPECT_FALSE(FreezeUrl(m_Server.Url("/page.html"), "", "", "", &freezer));
+        EXPECT_TRUE(freezer.IsCancelled());
+        // Well before the limits: a fetch that asked nobody would have waited for them.
+        EXPECT_LT(SecondsSince(start), 20.0);
+        g_pStopServer = nullptr;
+    }
+}
+
+// The folder keeps its limit, counted on what is written: a page whose short addresses name
+// longer local names grows, and the growth counts. A saved address is written plainly.
+TEST_F(KrdFreezeURLTest, TheFolderKeepsItsLimit) {
+    m_Limits.m_lMaxFileBytes = 100000;
+    m_Limits.m_lMaxTotalBytes = 200000;
+    m_Server.Serve("/r", Reply(200, "GIF89a-r"));
+    std::string frame;
+    while (frame.size() < 90000) {
+        frame += "<p style=\"background:url(r)\">x</p><style>b{background:url(r)}</style>";
+    }
+    for (const char* pPath : {"/f1.html", "/f2.html", "/f3.html"}) {
+        ServePage(pPath, frame);
+    }
+    ServePage("/page.html",
+              "<frameset><frame src=f1.html><frame src=f2.html><frame src=f3.html></frameset>");
+    ASSERT_TRUE(Freeze("/page.html"));
+    std::uint64_t lFolderBytes = 0;
+    for (const auto& entry : stdfs::directory_iterator(Folder())) {
+        lFolderBytes += entry.file_size();
+    }
+    EXPECT_LE(lFolderBytes, m_Limits.m_lMaxTotalBytes);
+    const std::string first = Page("Frame1.htm");
+    EXPECT_NE(first.find("<p style=\"background:url(Image1.gif)\">x</p><style>b{background:url("
+                         "Image1.gif)}</style>"),
+              std::string::npos);
+}
+
+// Everything a freeze parses stays within the memory its main page allows, as the freeze counts
+// it: a page whose text decodes longer than its bytes, and a small page framing a large one
+// (the frame, needing more than is left, fails alone).
+TEST_F(KrdFreezeURLTest, WhatAFreezeParsesStaysWithinItsMemory) {
+    m_Limits = KrdFreezeLimits();  // no time limit is at stake: the freezes run to their end
+    m_Limits.m_lMemoryBase = 4u << 20;
+    std::string encoded = "<meta charset=windows-1252>";
+    while (encoded.size() < 200000) {
+        encoded += "<p>\x80\x80";
+    }
+    ServePage("/encoded.html", encoded);
+    std::string paragraphs;
+    while (paragraphs.size() < 300000) {
+        paragraphs += "<p>w</p>";
+    }
+    ServePage("/paragraphs.html", paragraphs);
+    ServePage("/framing.html", "<frameset><frame src=paragraphs.html></frameset>");
+
+    KrdFreezeURL freezer;
+    const bool bEncoded = Freeze("/encoded.html", "", "", "", &freezer);
+    EXPECT_GT(freezer.MemoryPeak(), encoded.size());
+    EXPECT_LE(freezer.MemoryPeak(), freezer.MemoryBound());
+    EXPECT_EQ(freezer.MemoryBound(), kFreezeBytesPerPageByte * encoded.size() + (4u << 20));
+    if (bEncoded) {
+        EXPECT_NE(Page().find("<p>\xE2\x82\xAC\xE2\x82\xAC</p>"), std::string::npos);
+    }
+
+    ASSERT_TRUE(Freeze("/framing.html", "", "", "", &freezer));
+    EXPECT_LE(freezer.MemoryPeak(), freezer.MemoryBound());
+    EXPECT_EQ(Written(Page()), "|<frameset></frameset>");
+    EXPECT_EQ(Files().count("Frame1.htm"), 0u);
+}
+
 // A main page that cannot be had, or kept, fails the freeze in time and writes nothing.
 TEST_F(KrdFreezeURLTest, AMainPageThatFailsWritesNothing) {
     m_Server.Serve("/big.html", Reply(200, std::string(300000, 'p')));
@@ -513,12 +699,12 @@ TEST_F(KrdFreezeURLTest, ASavedPageKeepsWhatItShows) {
         // a picture that cannot be saved becomes "none".
         {"<body style=\"background:url(a.gif) #fff; color:red\"><p "
          "style=background:URL(&quot;b.gif&quot;)>p",
-         "|<body style=\"background:url(&quot;Image1.gif&quot;) #fff; color:red\"><p "
-         "style=\"background:url(&quot;Image2.gif&quot;)\">p</p></body>",
+         "|<body style=\"background:url(Image1.gif) #fff; color:red\"><p "
+         "style=\"background:url(Image2.gif)\">p</p></body>",
          "Image1.gif", "GIF89a-a"},
         {"<style>p{background:url(a.gif)} b{color:red}</style><style>i{background:url(missing.gif) "
          "rgb(0,0,1)}</style>",
-         "<style>p{background:url(\"Image1.gif\")} b{color:red}</style><style>i{background:none "
+         "<style>p{background:url(Image1.gif)} b{color:red}</style><style>i{background:none "
          "rgb(0,0,1)}</style>|",
          "Image1.gif", "GIF89a-a"},
         {"<div style=\"background:url(missing.gif); color:blue\">d</div>",
@@ -547,9 +733,8 @@ TEST_F(KrdFreezeURLTest, ASavedPageKeepsWhatItShows) {
             EXPECT_EQ(Page(test.m_pPicture), test.m_pPictureBytes);
         }
     }
-    EXPECT_NE(
-        Page("Frame1.htm").find("<body style=\"background:url(&quot;Image1.gif&quot;) #eee\">"),
-        std::string::npos);
+    EXPECT_NE(Page("Frame1.htm").find("<body style=\"background:url(Image1.gif) #eee\">"),
+              std::string::npos);
 }
 
 // An address is followed as a browser reads it: character references decoded, relative to
@@ -565,6 +750,23 @@ TEST_F(KrdFreezeURLTest, ReferencesAreReadAsABrowserReadsThem) {
         asked.insert(request.m_Target);
     }
     EXPECT_EQ(asked, (std::set<std::string>{"/dir/page.html", "/dir/pic.php?a=1&b=2", "/top.gif"}));
+}
+
+// What a browser leaves alone, the freeze does too: a style inside a comment fetches nothing,
+// as an image there does not; an address a style attribute quotes with "&quot;" is read whole,
+// blanks and all.
+TEST_F(KrdFreezeURLTest, FetchesOnlyWhatABrowserFetches) {
+    ServePage("/page.html",
+              "<!-- <img src=c1.gif><style>p{background:url(c2.gif)}</style> -->"
+              "<p style=\"background:url(&quot;a b.gif&quot;)\">p</p>");
+    m_Server.Serve("/a%20b.gif", Reply(200, "GIF89a-ab"));
+    ASSERT_TRUE(Freeze("/page.html"));
+    std::set<std::string> asked;
+    for (const RecordedRequest& request : m_Server.Requests()) {
+        asked.insert(request.m_Target);
+    }
+    EXPECT_EQ(asked, (std::set<std::string>{"/page.html", "/a%20b.gif"}));
+    EXPECT_EQ(Written(Page()), "|<p style=\"background:url(Image1.gif)\">p</p>");
 }
 
 // A freezer used again starts afresh: what it fetched for one folder stands for nothing in

@@ -40,7 +40,7 @@ std::string Trim(const std::string& in_Text) {
     return in_Text.substr(lFirst, lLast - lFirst + 1);
 }
 
-int LoopbackSocket(std::uint16_t& io_wPort) {
+int LoopbackSocket(const std::string& in_Ip, std::uint16_t& io_wPort) {
     const int lSocket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (lSocket < 0) {
         throw std::system_error(errno, std::generic_category(), "socket");
@@ -49,12 +49,17 @@ int LoopbackSocket(std::uint16_t& io_wPort) {
     ::setsockopt(lSocket, SOL_SOCKET, SO_REUSEADDR, &lOn, sizeof lOn);
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
+    // Only an address of the loopback network: nothing of a test is reachable from outside.
+    if (::inet_pton(AF_INET, in_Ip.c_str(), &address.sin_addr) != 1 ||
+        (ntohl(address.sin_addr.s_addr) >> 24) != 127) {
+        ::close(lSocket);
+        throw std::invalid_argument("not a loopback address: " + in_Ip);
+    }
+    address.sin_port = htons(io_wPort);
     if (::bind(lSocket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         const int lError = errno;
         ::close(lSocket);
-        throw std::system_error(lError, std::generic_category(), "bind 127.0.0.1");
+        throw std::system_error(lError, std::generic_category(), "bind " + in_Ip);
     }
     socklen_t lLength = sizeof address;
     ::getsockname(lSocket, reinterpret_cast<sockaddr*>(&address), &lLength);
@@ -108,8 +113,11 @@ std::string RecordedRequest::Header(const std::string& in_Name) const {
     return {};
 }
 
-HttpTestServer::HttpTestServer() {
-    m_lListener = LoopbackSocket(m_wPort);
+HttpTestServer::HttpTestServer() : HttpTestServer("127.0.0.1") {}
+
+HttpTestServer::HttpTestServer(std::string in_LoopbackIp, std::uint16_t in_wPort)
+    : m_Ip(std::move(in_LoopbackIp)), m_wPort(in_wPort) {
+    m_lListener = LoopbackSocket(m_Ip, m_wPort);
     if (::listen(m_lListener, 16) != 0) {
         throw std::system_error(errno, std::generic_category(), "listen");
     }
@@ -139,7 +147,7 @@ HttpTestServer::~HttpTestServer() {
 }
 
 std::string HttpTestServer::Url(const std::string& in_Path) const {
-    return "http://127.0.0.1:" + std::to_string(m_wPort) + in_Path;
+    return "http://" + m_Ip + ":" + std::to_string(m_wPort) + in_Path;
 }
 
 void HttpTestServer::Serve(const std::string& in_Path, HttpReply in_Reply) {
@@ -160,9 +168,21 @@ std::vector<RecordedRequest> HttpTestServer::Requests() const {
     return m_Requests;
 }
 
+std::unique_ptr<HttpTestServer> HttpTestServer::OnFirstFreePort(
+    std::initializer_list<std::uint16_t> in_Ports) {
+    for (const std::uint16_t wPort : in_Ports) {
+        try {
+            return std::make_unique<HttpTestServer>("127.0.0.1", wPort);
+        } catch (const std::system_error&) {
+            continue;  // taken: the next
+        }
+    }
+    return nullptr;
+}
+
 std::uint16_t HttpTestServer::UnusedPort() {
     std::uint16_t wPort = 0;
-    ::close(LoopbackSocket(wPort));
+    ::close(LoopbackSocket("127.0.0.1", wPort));
     return wPort;
 }
 

@@ -15,7 +15,9 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -61,12 +63,15 @@ struct RecordedRequest {
 class HttpTestServer {
 public:
     HttpTestServer();
+    // A server on another address of the loopback network ("127.0.0.2"), on in_wPort or, for
+    // 0, a port the system picks; throws when it cannot listen there.
+    explicit HttpTestServer(std::string in_LoopbackIp, std::uint16_t in_wPort = 0);
     ~HttpTestServer();
     HttpTestServer(const HttpTestServer&) = delete;
     HttpTestServer& operator=(const HttpTestServer&) = delete;
 
     std::uint16_t Port() const { return m_wPort; }
-    // "http://127.0.0.1:<port>" + in_Path (which starts with "/").
+    // "http://<address>:<port>" + in_Path (which starts with "/").
     std::string Url(const std::string& in_Path) const;
 
     void Serve(const std::string& in_Path, HttpReply in_Reply);
@@ -80,6 +85,9 @@ public:
 
     // A loopback port on which nothing listens (it was free a moment ago).
     static std::uint16_t UnusedPort();
+    // A server on 127.0.0.1 at the first of in_Ports that is free; null when none is.
+    static std::unique_ptr<HttpTestServer> OnFirstFreePort(
+        std::initializer_list<std::uint16_t> in_Ports);
 
 private:
     void AcceptLoop();
@@ -91,6 +99,7 @@ private:
     bool Wait(int in_lMs);
 
     int m_lListener = -1;
+    std::string m_Ip;
     std::uint16_t m_wPort = 0;
     std::thread m_Acceptor;
     std::atomic<bool> m_bStopping{false};

@@ -88,6 +88,23 @@ void KruInetCopy::SetTransferCaps(std::uint64_t in_lMaxBytes, std::uint32_t in_l
     m_lMaxRedirects = in_lMaxRedirects;
 }
 
+void KruInetCopy::SetReach(bool in_bPublicOnly, bool in_bNoBlockedPorts) {
+    m_bPublicOnly = in_bPublicOnly;
+    m_bNoBlockedPorts = in_bNoBlockedPorts;
+}
+
+bool KruInetCopy::FromPublicAddress() const {
+    return m_pRequest && m_pRequest->FromPublicAddress();
+}
+
+bool KruInetCopy::AskToGoOn() {
+    if (m_pProgress != nullptr && !m_pProgress(m_lCopied, m_lContentLength, m_lUserData)) {
+        m_bCancelled = true;
+        return false;
+    }
+    return true;
+}
+
 bool KruInetCopy::OpenSession() {
     if (m_pSession) {
         return true;
@@ -120,6 +137,8 @@ bool KruInetCopy::Connect(const wstring& in_Server, const wstring& in_User,
     limits.m_lTotalMs = m_lTotalMs;
     limits.m_lMinBytesPerSecond = m_lMinBytesPerSecond;
     limits.m_lMaxRedirects = m_lMaxRedirects;
+    limits.m_bPublicOnly = m_bPublicOnly;
+    limits.m_bNoBlockedPorts = m_bNoBlockedPorts;
     m_pSession->SetLimits(limits);
     const std::string user = NarrowText(in_User);
     const std::string password = NarrowText(in_Password);
@@ -129,6 +148,7 @@ bool KruInetCopy::Connect(const wstring& in_Server, const wstring& in_User,
         return Fail(connection.GetStatus());
     }
     m_pConnection = std::move(connection).Value();
+    m_pConnection->SetContinue([this] { return AskToGoOn(); });
     m_Server = m_pConnection->Origin();
     m_User = user;
     m_Password = password;
@@ -151,6 +171,8 @@ bool KruInetCopy::OpenRequest(const wstring& in_Object, bool in_bReload, bool in
         return Fail(plat::Status::Failure(plat::ErrorCode::Unsupported,
                                           "uploads are not carried out (" + m_Server + ")"));
     }
+    m_bCancelled = false;
+    m_lCopied = 0;
     plat::Result<std::unique_ptr<plat::http::Request>> request = m_pConnection->Send(
         plat::http::Verb::Get, m_Object,
         in_bReload ? plat::http::CacheUse::Reload : plat::http::CacheUse::Normal);
@@ -273,6 +295,7 @@ bool KruInetCopy::RunCopy(Sink& io_Sink, std::uint32_t& io_lCount) {
             return Fail(std::move(taken));
         }
         io_lCount += static_cast<std::uint32_t>(*lRead);
+        m_lCopied = io_lCount;
         if (m_pProgress != nullptr && !m_pProgress(io_lCount, m_lContentLength, m_lUserData)) {
             m_bCancelled = true;
             if (!m_bLocalSource) {

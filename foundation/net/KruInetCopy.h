@@ -17,6 +17,10 @@
 // - Time limits: the connection must be made within the connect time-out, and a transfer that
 //   moves nothing for the receive time-out fails (12000 ms each unless SetTimeouts changes
 //   them). There are no retries.
+// - The progress callback is asked after every block, and also every
+//   plat::http::kContinueEveryMs while the request waits for the network (to connect, for the
+//   answer, for the next bytes), with the bytes read so far: a stop is taken at once whatever
+//   the server does.
 //
 // Texts are wide (code page 1252) and handed on as 8-bit texts. Nothing throws; LastFailure
 // tells why the last operation that answered false failed.
@@ -99,12 +103,21 @@ public:
     // over the receive time-out (1 by default), and the redirects followed (10 by default).
     void SetTransferCaps(std::uint64_t in_lMaxBytes, std::uint32_t in_lTotalMs,
                          std::uint32_t in_lMinBytesPerSecond, std::uint32_t in_lMaxRedirects);
+    // Which servers connections made afterwards may reach, decided on each address connected
+    // to, also after a redirect (platform/http/AddressReach.h): only public addresses (when
+    // in_bPublicOnly), and no port browsers refuse (when in_bNoBlockedPorts). Both off by
+    // default.
+    void SetReach(bool in_bPublicOnly, bool in_bNoBlockedPorts);
+    // True when the open request's answer came from a public network address.
+    bool FromPublicAddress() const;
 
     // Where the bytes of a copy go (a file or a text); defined by the implementation.
     class Sink;
 
 private:
     bool RunCopy(Sink& io_Sink, std::uint32_t& io_lCount);
+    // The progress callback's answer while the request waits: false stops it (cancelled).
+    bool AskToGoOn();
     bool Fail(plat::Status in_Failure);
 
     std::shared_ptr<plat::http::Session> m_pSession;
@@ -123,5 +136,8 @@ private:
     std::uint32_t m_lTotalMs = 0;
     std::uint32_t m_lMinBytesPerSecond = 1;
     std::uint32_t m_lMaxRedirects = 10;
+    bool m_bPublicOnly = false;
+    bool m_bNoBlockedPorts = false;
+    std::uint32_t m_lCopied = 0;  // bytes of the open request read so far
     plat::Status m_LastFailure;
 };

@@ -1,12 +1,17 @@
 #include "platform/http/HttpClient.h"
 
 #include <curl/curl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <utility>
 #include <vector>
+
+#include "platform/http/AddressReach.h"
 
 namespace plat::http {
 
@@ -15,8 +20,9 @@ namespace {
 // Bytes of body kept waiting for Read before the transfer is paused, so that a slow reader
 // never makes the client hold a whole file in memory.
 constexpr std::size_t kMaxPending = 256 * 1024;
-// How long one wait for the network may last before the transfer's timers are looked at again.
-constexpr int kPollMs = 100;
+// How long one wait for the network may last before the transfer's timers and the caller's
+// continue callback are looked at again.
+constexpr int kPollMs = static_cast<int>(kContinueEveryMs);
 
 std::once_flag g_GlobalInit;
 CURLcode g_lGlobalInit = CURLE_OK;
@@ -37,6 +43,9 @@ struct TransferFacts {
     bool m_bTooLarge = false;      // the body passed the byte limit
     bool m_bTooSlow = false;       // libcurl's low-speed check ended it
     bool m_bNoConnection = false;  // libcurl's connect (or name look-up) time-out ended it
+    bool m_bNotPublic = false;     // an address that is not public was refused
+    bool m_bBlockedPort = false;   // a port browsers refuse was refused
+    bool m_bStopped = false;       // the caller's continue callback stopped it
 };
 
 Status TimeFailure(const std::string& in_Display, const Limits& in_Limits,
@@ -62,6 +71,15 @@ Status TimeFailure(const std::string& in_Display, const Limits& in_Limits,
 Status TransferFailure(CURLcode in_lCode, const std::string& in_Display, const Limits& in_Limits,
                        const TransferFacts& in_Facts) {
     const std::string reason = curl_easy_strerror(in_lCode);
+    if (in_Facts.m_bStopped) {
+        return Status::Failure(ErrorCode::Cancelled, in_Display + ": the transfer was stopped");
+    }
+    if (in_lCode == CURLE_COULDNT_CONNECT && (in_Facts.m_bNotPublic || in_Facts.m_bBlockedPort)) {
+        return Status::Failure(
+            ErrorCode::AccessDenied,
+            in_Display + (in_Facts.m_bBlockedPort ? ": the port is one browsers refuse"
+                                                  : ": the server's address is not public"));
+    }
     if (in_Facts.m_bTooLarge || in_lCode == CURLE_FILESIZE_EXCEEDED) {
         return Status::Failure(ErrorCode::TooLong, in_Display + ": the answer is larger than " +
                                                        std::to_string(in_Limits.m_lMaxBodyBytes) +
@@ -139,10 +157,21 @@ struct Connection::Channel {
         }
     }
 
-    // Runs the transfer until in_Until holds or the transfer has ended.
+    // Runs the transfer until in_Until holds or the transfer has ended, or the caller's
+    // continue callback stops it.
     template <class Until>
     void Drive(Until in_Until) {
+        auto asked = std::chrono::steady_clock::now();
         while (!in_Until() && !m_bEnded) {
+            if (m_Continue &&
+                std::chrono::steady_clock::now() - asked >= std::chrono::milliseconds(kPollMs)) {
+                asked = std::chrono::steady_clock::now();
+                if (!m_Continue()) {
+                    m_Facts.m_bStopped = true;
+                    EndWith(CURLE_ABORTED_BY_CALLBACK);
+                    return;
+                }
+            }
             int lRunning = 0;
             const CURLMcode lPerformed = curl_multi_perform(m_pMulti, &lRunning);
             if (lPerformed != CURLM_OK) {
@@ -201,6 +230,34 @@ struct Connection::Channel {
         }
         pChannel->m_Pending.append(in_pData, lBytes);
         return lBytes;
+    }
+
+    // Every network connection is made here: to an address and port the limits allow, or
+    // not at all (libcurl then tries the server's next address, or fails to connect).
+    static curl_socket_t OnOpenSocket(void* io_pChannel, curlsocktype /*in_Purpose*/,
+                                      curl_sockaddr* in_pAddress) {
+        auto* pChannel = static_cast<Channel*>(io_pChannel);
+        const sockaddr* pAddress = &in_pAddress->addr;
+        std::uint16_t wPort = 0;
+        if (pAddress->sa_family == AF_INET) {
+            sockaddr_in v4{};
+            std::memcpy(&v4, pAddress, sizeof v4);
+            wPort = ntohs(v4.sin_port);
+        } else if (pAddress->sa_family == AF_INET6) {
+            sockaddr_in6 v6{};
+            std::memcpy(&v6, pAddress, sizeof v6);
+            wPort = ntohs(v6.sin6_port);
+        }
+        if (pChannel->m_Limits.m_bNoBlockedPorts && IsBlockedPort(wPort)) {
+            pChannel->m_Facts.m_bBlockedPort = true;
+            return CURL_SOCKET_BAD;
+        }
+        if (pChannel->m_Limits.m_bPublicOnly && !IsPublicAddress(pAddress)) {
+            pChannel->m_Facts.m_bNotPublic = true;
+            return CURL_SOCKET_BAD;
+        }
+        return ::socket(in_pAddress->family, in_pAddress->socktype | SOCK_CLOEXEC,
+                        in_pAddress->protocol);
     }
 
     static std::size_t OnHeader(char* in_pData, std::size_t in_lSize, std::size_t in_lCount,
@@ -267,6 +324,7 @@ struct Connection::Channel {
     }
 
     std::shared_ptr<const Session> m_pSession;
+    std::function<bool()> m_Continue;
     Limits m_Limits;  // the session's limits when the connection was opened
     Address m_Server;
     std::string m_Origin;
@@ -337,30 +395,33 @@ Result<std::unique_ptr<Connection>> Connection::Open(std::shared_ptr<const Sessi
     const Limits& limits = pChannel->m_Limits;
     const long lStallSeconds = std::max<long>(1, (limits.m_lStallMs + 999) / 1000);
     const long lMinSpeed = std::max<long>(1, static_cast<long>(limits.m_lMinBytesPerSecond));
-    bool bSet = curl_easy_setopt(pEasy, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
-                curl_easy_setopt(pEasy, CURLOPT_USERAGENT, pChannel->m_pSession->Agent().c_str()) ==
-                    CURLE_OK &&
-                curl_easy_setopt(pEasy, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK &&
-                curl_easy_setopt(pEasy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK &&
-                curl_easy_setopt(pEasy, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
-                curl_easy_setopt(pEasy, CURLOPT_MAXREDIRS,
-                                 static_cast<long>(limits.m_lMaxRedirects)) == CURLE_OK &&
-                curl_easy_setopt(pEasy, CURLOPT_UNRESTRICTED_AUTH, 0L) == CURLE_OK &&
-                curl_easy_setopt(pEasy, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
-                curl_easy_setopt(pEasy, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
-                curl_easy_setopt(pEasy, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1) == CURLE_OK &&
-                curl_easy_setopt(pEasy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L) == CURLE_OK &&
-                curl_easy_setopt(pEasy, CURLOPT_CONNECTTIMEOUT_MS,
-                                 static_cast<long>(limits.m_lConnectMs)) == CURLE_OK &&
-                curl_easy_setopt(pEasy, CURLOPT_LOW_SPEED_LIMIT, lMinSpeed) == CURLE_OK &&
-                curl_easy_setopt(pEasy, CURLOPT_LOW_SPEED_TIME, lStallSeconds) == CURLE_OK &&
-                curl_easy_setopt(pEasy, CURLOPT_WRITEFUNCTION, &Channel::OnBody) == CURLE_OK &&
-                curl_easy_setopt(pEasy, CURLOPT_WRITEDATA, pChannel.get()) == CURLE_OK &&
-                curl_easy_setopt(pEasy, CURLOPT_HEADERFUNCTION, &Channel::OnHeader) == CURLE_OK &&
-                curl_easy_setopt(pEasy, CURLOPT_HEADERDATA, pChannel.get()) == CURLE_OK &&
-                curl_easy_setopt(pEasy, CURLOPT_ERRORBUFFER, pChannel->m_ErrorText) == CURLE_OK &&
-                curl_easy_setopt(pEasy, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.m_lTotalMs)) ==
-                    CURLE_OK;
+    bool bSet =
+        curl_easy_setopt(pEasy, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
+        curl_easy_setopt(pEasy, CURLOPT_USERAGENT, pChannel->m_pSession->Agent().c_str()) ==
+            CURLE_OK &&
+        curl_easy_setopt(pEasy, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK &&
+        curl_easy_setopt(pEasy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK &&
+        curl_easy_setopt(pEasy, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
+        curl_easy_setopt(pEasy, CURLOPT_MAXREDIRS, static_cast<long>(limits.m_lMaxRedirects)) ==
+            CURLE_OK &&
+        curl_easy_setopt(pEasy, CURLOPT_UNRESTRICTED_AUTH, 0L) == CURLE_OK &&
+        curl_easy_setopt(pEasy, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
+        curl_easy_setopt(pEasy, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
+        curl_easy_setopt(pEasy, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1) == CURLE_OK &&
+        curl_easy_setopt(pEasy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L) == CURLE_OK &&
+        curl_easy_setopt(pEasy, CURLOPT_CONNECTTIMEOUT_MS,
+                         static_cast<long>(limits.m_lConnectMs)) == CURLE_OK &&
+        curl_easy_setopt(pEasy, CURLOPT_LOW_SPEED_LIMIT, lMinSpeed) == CURLE_OK &&
+        curl_easy_setopt(pEasy, CURLOPT_LOW_SPEED_TIME, lStallSeconds) == CURLE_OK &&
+        curl_easy_setopt(pEasy, CURLOPT_WRITEFUNCTION, &Channel::OnBody) == CURLE_OK &&
+        curl_easy_setopt(pEasy, CURLOPT_WRITEDATA, pChannel.get()) == CURLE_OK &&
+        curl_easy_setopt(pEasy, CURLOPT_HEADERFUNCTION, &Channel::OnHeader) == CURLE_OK &&
+        curl_easy_setopt(pEasy, CURLOPT_HEADERDATA, pChannel.get()) == CURLE_OK &&
+        curl_easy_setopt(pEasy, CURLOPT_ERRORBUFFER, pChannel->m_ErrorText) == CURLE_OK &&
+        curl_easy_setopt(pEasy, CURLOPT_OPENSOCKETFUNCTION, &Channel::OnOpenSocket) == CURLE_OK &&
+        curl_easy_setopt(pEasy, CURLOPT_OPENSOCKETDATA, pChannel.get()) == CURLE_OK &&
+        curl_easy_setopt(pEasy, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.m_lTotalMs)) ==
+            CURLE_OK;
     if (bSet && limits.m_lMaxBodyBytes > 0) {
         bSet = curl_easy_setopt(pEasy, CURLOPT_MAXFILESIZE_LARGE,
                                 static_cast<curl_off_t>(limits.m_lMaxBodyBytes)) == CURLE_OK;
@@ -390,6 +451,10 @@ const std::string& Connection::Origin() const {
 
 std::uint32_t Connection::ConnectionsOpened() const {
     return m_pChannel->m_lConnections;
+}
+
+void Connection::SetContinue(std::function<bool()> in_Continue) {
+    m_pChannel->m_Continue = std::move(in_Continue);
 }
 
 Result<std::unique_ptr<Request>> Connection::Send(Verb in_Verb, std::string_view in_Object,
@@ -510,6 +575,12 @@ const std::string& Request::DisplayAddress() const {
 
 const std::string& Request::FinalAddress() const {
     return m_pChannel->m_Effective;
+}
+
+bool Request::FromPublicAddress() const {
+    char* pIp = nullptr;
+    return curl_easy_getinfo(m_pChannel->m_pEasy, CURLINFO_PRIMARY_IP, &pIp) == CURLE_OK &&
+           pIp != nullptr && IsPublicAddress(std::string_view(pIp));
 }
 
 Result<std::size_t> Request::Read(void* io_pBuffer, std::size_t in_Size) {

@@ -28,7 +28,10 @@
 //   set: TimedOut, "longer than";
 // - a body larger than m_lMaxBodyBytes, when set: TooLong, at once when the announced length
 //   is larger, else when the first byte past the limit arrives (nothing past it is kept);
-// - more than m_lMaxRedirects redirects: Io, "redirects".
+// - more than m_lMaxRedirects redirects: Io, "redirects";
+// - an address that is not public (m_bPublicOnly) or a port browsers refuse
+//   (m_bNoBlockedPorts): AccessDenied, before anything is sent to it;
+// - the caller's continue callback (Connection::SetContinue) answering false: Cancelled.
 // Other failures answer a Status: Unreachable (refused, unknown host), NotFound (404, 410),
 // AccessDenied (401, 403, 407), Unsupported (a scheme), Io (any other status, a broken or
 // short transfer, a certificate not trusted).
@@ -39,6 +42,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,6 +52,10 @@
 #include "platform/http/Address.h"
 
 namespace plat::http {
+
+// How long a request waits for the network at most before the connection's continue
+// callback is asked again.
+inline constexpr std::uint32_t kContinueEveryMs = 100;
 
 struct Limits {
     std::uint32_t m_lConnectMs = 12000;
@@ -62,6 +70,11 @@ struct Limits {
     std::uint32_t m_lTotalMs = 0;
     // The most bytes the body of one answer may have; 0 for no limit.
     std::uint64_t m_lMaxBodyBytes = 0;
+    // Which servers may be reached, decided on each address a connection is about to be made
+    // to (after the name look-up, and after every redirect), before it is made
+    // (AddressReach.h): only public addresses, when set; no port browsers refuse, when set.
+    bool m_bPublicOnly = false;
+    bool m_bNoBlockedPorts = false;
 };
 
 class Session {
@@ -118,6 +131,11 @@ public:
     // later requests used the kept one.
     std::uint32_t ConnectionsOpened() const;
 
+    // Asked at least every kContinueEveryMs while a request of this connection waits for the
+    // network (to connect, for the answer's headers, for its body), whether bytes arrive or
+    // not; answering false stops the transfer at once: Send or Read fails with Cancelled.
+    void SetContinue(std::function<bool()> in_Continue);
+
     struct Channel;
 
 private:
@@ -142,6 +160,8 @@ public:
     // The address the final answer came from, after redirects, with its query and without
     // credentials: what references in the answer resolve against.
     const std::string& FinalAddress() const;
+    // True when the network address the final answer came from is public (AddressReach.h).
+    bool FromPublicAddress() const;
 
     // Reads up to in_Size bytes of the body; 0 at its end. A broken, short or stalled transfer
     // fails (and so does every later read).

@@ -4,7 +4,9 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 
+#include "platform/http/AddressReach.h"
 #include "testsupport/HttpTestServer.h"
 
 namespace plat::http {
@@ -170,6 +172,116 @@ TEST_F(HttpClientTest, AServerThatStallsTimesOut) {
     // The failure stays: a further read does not report an end of data.
     char block[16];
     EXPECT_FALSE((*request)->Read(block, sizeof block));
+}
+
+// The continue callback is asked while nothing arrives, and a "no" stops the transfer at once:
+// waiting for the headers, and waiting for more of the body. The limits are far away, so only
+// the callback can end either wait in time.
+TEST_F(HttpClientTest, TheContinueCallbackStopsATransferThatGetsNothing) {
+    Limits limits = m_pSession->GetLimits();
+    limits.m_lConnectMs = 120000;
+    limits.m_lStallMs = 120000;
+    m_pSession->SetLimits(limits);
+    HttpReply silent;
+    silent.m_lStallAfter = -2;
+    m_Server.Serve("/silent", silent);
+    HttpReply halfway;
+    halfway.m_Body = RandomBody(50000, 3);
+    halfway.m_lStallAfter = 1000;
+    m_Server.Serve("/halfway", halfway);
+    auto pConnection = Connect(Origin());
+    ASSERT_TRUE(pConnection);
+    // Stops once the server holds the request.
+    int lAsked = 0;
+    pConnection->SetContinue([&] {
+        ++lAsked;
+        return m_Server.Requests().empty();
+    });
+
+    Clock::time_point start = Clock::now();
+    Result<std::unique_ptr<Request>> request =
+        pConnection->Send(Verb::Get, "silent", CacheUse::Normal);
+    ASSERT_FALSE(request);
+    EXPECT_EQ(request.Code(), ErrorCode::Cancelled) << request.Message();
+    EXPECT_LT(SecondsSince(start), 60.0);
+    EXPECT_GT(lAsked, 0);
+
+    bool bStop = false;
+    pConnection->SetContinue([&] { return !bStop; });
+    request = pConnection->Send(Verb::Get, "halfway", CacheUse::Normal);
+    ASSERT_TRUE(request) << request.Message();
+    bStop = true;
+    start = Clock::now();
+    Result<std::string> body = ReadAll(**request);
+    ASSERT_FALSE(body);
+    EXPECT_EQ(body.Code(), ErrorCode::Cancelled) << body.Message();
+    EXPECT_LT(SecondsSince(start), 60.0);
+}
+
+// Which servers a connection may reach is decided on the address it connects to, before
+// anything is sent: a public-only connection reaches no loopback address however it is
+// written or redirected to, and no connection reaches a port browsers refuse.
+TEST_F(HttpClientTest, ReachesOnlyTheAddressesAndPortsTheLimitsAllow) {
+    m_Server.Serve("/a", Reply(200, "a"));
+    HttpTestServer outside("127.0.0.2");  // counts as public below
+    HttpReply inward = Reply(302, "");
+    inward.m_Headers.emplace_back("Location", m_Server.Url("/a"));
+    outside.Serve("/inward", inward);
+    outside.Serve("/here", Reply(200, "here"));
+    ASSERT_TRUE(CountAsPublicForTests("127.0.0.2"));
+    Limits limits = m_pSession->GetLimits();
+    limits.m_bPublicOnly = true;
+    m_pSession->SetLimits(limits);
+
+    const std::string port = std::to_string(m_Server.Port());
+    for (const std::string& server :
+         {"127.0.0.1:" + port, "localhost:" + port, "2130706433:" + port, "0x7f.1:" + port,
+          "127.1:" + port, "[::ffff:127.0.0.1]:" + port, "0:" + port}) {
+        SCOPED_TRACE(server);
+        auto pConnection = Connect(server);
+        ASSERT_TRUE(pConnection);
+        Result<std::unique_ptr<Request>> request =
+            pConnection->Send(Verb::Get, "a", CacheUse::Normal);
+        ASSERT_FALSE(request);
+        EXPECT_EQ(request.Code(), ErrorCode::AccessDenied) << request.Message();
+    }
+    auto pOutside = Connect(outside.Url(""));
+    ASSERT_TRUE(pOutside);
+    Result<std::unique_ptr<Request>> request = pOutside->Send(Verb::Get, "here", CacheUse::Normal);
+    ASSERT_TRUE(request) << request.Message();
+    EXPECT_TRUE((*request)->FromPublicAddress());
+    EXPECT_EQ(*ReadAll(**request), "here");
+    request = pOutside->Send(Verb::Get, "inward", CacheUse::Normal);
+    ASSERT_FALSE(request);
+    EXPECT_EQ(request.Code(), ErrorCode::AccessDenied) << request.Message();
+    EXPECT_EQ(m_Server.ConnectionsAccepted(), 0);
+    ASSERT_TRUE(CountAsPublicForTests(""));
+
+    // A port browsers refuse, given or redirected to, on a server that listens there.
+    limits.m_bPublicOnly = false;
+    limits.m_bNoBlockedPorts = true;
+    m_pSession->SetLimits(limits);
+    // Ports browsers refuse that are seldom taken.
+    const std::unique_ptr<HttpTestServer> pBlocked =
+        HttpTestServer::OnFirstFreePort({10080, 6666, 6665, 6667, 6668, 6669, 6000, 5060, 4190});
+    if (!pBlocked) {
+        GTEST_SKIP() << "no port browsers refuse is free here";
+    }
+    pBlocked->Serve("/a", Reply(200, "a"));
+    HttpReply toBlocked = Reply(302, "");
+    toBlocked.m_Headers.emplace_back("Location", pBlocked->Url("/a"));
+    m_Server.Serve("/to-blocked", toBlocked);
+    auto pConnection = Connect(pBlocked->Url(""));
+    ASSERT_TRUE(pConnection);
+    request = pConnection->Send(Verb::Get, "a", CacheUse::Normal);
+    ASSERT_FALSE(request);
+    EXPECT_EQ(request.Code(), ErrorCode::AccessDenied) << request.Message();
+    pConnection = Connect(Origin());
+    request = pConnection->Send(Verb::Get, "to-blocked", CacheUse::Normal);
+    ASSERT_FALSE(request);
+    EXPECT_EQ(request.Code(), ErrorCode::AccessDenied) << request.Message();
+    EXPECT_EQ(pBlocked->ConnectionsAccepted(), 0);
+    EXPECT_EQ(m_Server.ConnectionsAccepted(), 1);
 }
 
 TEST_F(HttpClientTest, ABodyShorterThanAnnouncedIsAFailure) {
