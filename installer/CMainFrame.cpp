@@ -20,6 +20,7 @@
 #include "platform/TestKillPoint.h"
 #include "platform/fs/DriveMap.h"
 #include "platform/fs/PathMap.h"
+#include "platform/ui/InsertDiskDialog.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/StopRequest.h"
 
@@ -460,6 +461,8 @@ std::string CMainFrame::TallyLine(const std::vector<KreLeftOutBook>& in_LeftOut)
     std::string others;
     bool bDisksNotAsked = false;
     bool bDisksNotAnswered = false;
+    // A run given --disks is told what to give instead, not to give --disks.
+    const bool bDiskFolders = plat::ui::ActiveInsertDiskDialog()->HasDiskFolders();
     for (const Trouble& trouble : m_Troubles) {
         switch (trouble.m_Message) {
             case KreInstallEngine::kMessageBookFailed:
@@ -511,7 +514,8 @@ std::string CMainFrame::TallyLine(const std::vector<KreLeftOutBook>& in_LeftOut)
             pReason = "its disk could not be asked for";
             bDisksNotAsked = true;
         } else if (book.m_Reason == KreLeftOutBook::Reason::kDiskNotAnswered) {
-            pReason = "no one answered the prompt for its disk";
+            pReason = bDiskFolders ? "its disk is not in the folder that --disks names for it"
+                                   : "no one answered the prompt for its disk";
             bDisksNotAnswered = true;
         }
         notInstalled.Add(book.m_Name, pReason);
@@ -521,13 +525,18 @@ std::string CMainFrame::TallyLine(const std::vector<KreLeftOutBook>& in_LeftOut)
                   plat::fs::DisplayPath(NarrowText(m_pApplication->GetSourceFolder())) +
                   " is on no drive that takes disks: to install the books of the other disks, "
                   "give as the source the root of a drive mapped to the first disk (for "
-                  "instance D:\\) and insert the other disks into that drive, or name their "
-                  "folders with --disks";
+                  "instance D:\\) and " +
+                  (bDiskFolders ? "--disks puts the other disks into that drive"
+                                : "insert the other disks into that drive, or name their "
+                                  "folders with --disks");
     }
     if (bDisksNotAnswered) {
-        others +=
-            "; no one could answer the prompts for the other disks: to install their "
-            "books in a run without windows, name the disks' folders with --disks";
+        others += bDiskFolders
+                      ? "; the folders that --disks names did not hold the disks asked for (each "
+                        "prompt above says what the drive held): name the folders of the disks "
+                        "of this product, disk 1 first, in the order of their numbers"
+                      : "; no one could answer the prompts for the other disks: to install their "
+                        "books in a run without windows, name the disks' folders with --disks";
     }
     lInstalled = std::max(lInstalled, 0);
     // Books never reached: the run was cancelled or stopped before them.

@@ -71,7 +71,7 @@ TEST_F(WxDiskPromptTest, OkOnAWrongDiskSaysWhichIsThereAndTheRightDiskClosesTheP
             EXPECT_NE(OpenDialog(), nullptr) << "OK closed the prompt on a wrong disk";
             ASSERT_EQ(m_pBoxes->Shown().size(), 1u) << "OK on a wrong disk said nothing";
             EXPECT_EQ(m_pBoxes->Shown()[0].m_Text,
-                      "Drive D: holds disk 1 of \"Alpha Two\"; the installation needs disk 2. "
+                      "Drive D: holds disk 1; the installation needs disk 2 (\"Alpha Two\"). "
                       "Please insert disk 2 and press OK.");
             Insert(3);
         },
