@@ -121,12 +121,20 @@ ShelfLoaderExitStatus CMainFrame::CarryOutChoice(bool& io_bAgain) {
             lLevel = m_pApplication->IsCdless() ? kLevelFull : kLevelDefault;
             break;
         case kFullOption:
-            bFits = m_bFullFits;
-            lLevel = kLevelFull;
-            break;
         case kCompactOption:
-            bFits = m_bCompactFits;
-            lLevel = kLevelCompact;
+            if (m_pApplication->IsCdless()) {
+                // The CD-less dialog hides both rows, and an answer file cannot choose them:
+                // only a preselected option gets here. Compact books would need the disk.
+                plat::ui::ShowMessageBox(
+                    {kFrameProgramName,
+                     "Option " + std::to_string(m_lChosenOption) +
+                         " is not offered in CD-less mode, which installs every book in full: "
+                         "choose option 0 (every book in full) or 3 (book by book).",
+                     plat::ui::MessageButtons::Ok, plat::ui::MessageIcon::Error});
+                return EndWithNothing(ShelfLoaderExitStatus::kRefused);
+            }
+            bFits = m_lChosenOption == kFullOption ? m_bFullFits : m_bCompactFits;
+            lLevel = m_lChosenOption == kFullOption ? kLevelFull : kLevelCompact;
             break;
         case kBookByBookOption:
             if (!RunBookChoice()) {

@@ -95,6 +95,11 @@ bool KrgSwapCD::OnSwapDisk(const wstring& in_DiskName, std::uint16_t in_wDiskNum
                 if (AskGiveUp(in_DiskName)) {
                     return false;
                 }
+                // Ctrl-C or SIGTERM closed the question: the run ends as Cancel ends it.
+                if (plat::ui::IsStopRequested()) {
+                    m_Engine.Cancel();
+                    return false;
+                }
                 break;
         }
     }
