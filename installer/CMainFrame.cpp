@@ -20,6 +20,7 @@
 #include "platform/TestKillPoint.h"
 #include "platform/fs/DriveMap.h"
 #include "platform/fs/PathMap.h"
+#include "platform/ui/InsertDiskDialog.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/StopRequest.h"
 
@@ -120,12 +121,20 @@ ShelfLoaderExitStatus CMainFrame::CarryOutChoice(bool& io_bAgain) {
             lLevel = m_pApplication->IsCdless() ? kLevelFull : kLevelDefault;
             break;
         case kFullOption:
-            bFits = m_bFullFits;
-            lLevel = kLevelFull;
-            break;
         case kCompactOption:
-            bFits = m_bCompactFits;
-            lLevel = kLevelCompact;
+            if (m_pApplication->IsCdless()) {
+                // The CD-less dialog hides both rows, and an answer file cannot choose them:
+                // only a preselected option gets here. Compact books would need the disk.
+                plat::ui::ShowMessageBox(
+                    {kFrameProgramName,
+                     "Option " + std::to_string(m_lChosenOption) +
+                         " is not offered in CD-less mode, which installs every book in full: "
+                         "choose option 0 (every book in full) or 3 (book by book).",
+                     plat::ui::MessageButtons::Ok, plat::ui::MessageIcon::Error});
+                return EndWithNothing(ShelfLoaderExitStatus::kRefused);
+            }
+            bFits = m_lChosenOption == kFullOption ? m_bFullFits : m_bCompactFits;
+            lLevel = m_lChosenOption == kFullOption ? kLevelFull : kLevelCompact;
             break;
         case kBookByBookOption:
             if (!RunBookChoice()) {
@@ -460,6 +469,8 @@ std::string CMainFrame::TallyLine(const std::vector<KreLeftOutBook>& in_LeftOut)
     std::string others;
     bool bDisksNotAsked = false;
     bool bDisksNotAnswered = false;
+    // A run given --disks is told what to give instead, not to give --disks.
+    const bool bDiskFolders = plat::ui::ActiveInsertDiskDialog()->HasDiskFolders();
     for (const Trouble& trouble : m_Troubles) {
         switch (trouble.m_Message) {
             case KreInstallEngine::kMessageBookFailed:
@@ -511,7 +522,8 @@ std::string CMainFrame::TallyLine(const std::vector<KreLeftOutBook>& in_LeftOut)
             pReason = "its disk could not be asked for";
             bDisksNotAsked = true;
         } else if (book.m_Reason == KreLeftOutBook::Reason::kDiskNotAnswered) {
-            pReason = "no one answered the prompt for its disk";
+            pReason = bDiskFolders ? "its disk is not in the folder that --disks names for it"
+                                   : "no one answered the prompt for its disk";
             bDisksNotAnswered = true;
         }
         notInstalled.Add(book.m_Name, pReason);
@@ -521,13 +533,18 @@ std::string CMainFrame::TallyLine(const std::vector<KreLeftOutBook>& in_LeftOut)
                   plat::fs::DisplayPath(NarrowText(m_pApplication->GetSourceFolder())) +
                   " is on no drive that takes disks: to install the books of the other disks, "
                   "give as the source the root of a drive mapped to the first disk (for "
-                  "instance D:\\) and insert the other disks into that drive, or name their "
-                  "folders with --disks";
+                  "instance D:\\) and " +
+                  (bDiskFolders ? "--disks puts the other disks into that drive"
+                                : "insert the other disks into that drive, or name their "
+                                  "folders with --disks");
     }
     if (bDisksNotAnswered) {
-        others +=
-            "; no one could answer the prompts for the other disks: to install their "
-            "books in a run without windows, name the disks' folders with --disks";
+        others += bDiskFolders
+                      ? "; the folders that --disks names did not hold the disks asked for (each "
+                        "prompt above says what the drive held): name the folders of the disks "
+                        "of this product, disk 1 first, in the order of their numbers"
+                      : "; no one could answer the prompts for the other disks: to install their "
+                        "books in a run without windows, name the disks' folders with --disks";
     }
     lInstalled = std::max(lInstalled, 0);
     // Books never reached: the run was cancelled or stopped before them.

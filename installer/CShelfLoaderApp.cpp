@@ -14,6 +14,7 @@
 #include "installer/KrgExceptionBox.h"
 #include "installer/KrgInstallLock.h"
 #include "installer/KrgResourceLibrary.h"
+#include "platform/fs/ArgumentPath.h"
 #include "platform/fs/CodePage.h"
 #include "platform/fs/PathMap.h"
 #include "platform/module/Library.h"
@@ -35,23 +36,14 @@ void ShowPlainError(const std::string& in_Text) {
                               plat::ui::MessageIcon::Error, true});
 }
 
-// A folder argument in the system's Windows form: a host path, or a path already written in
-// that form (a drive letter and a colon).
-plat::Result<wstring> SystemFolder(const std::string& in_Argument) {
-    const bool bWindowsForm = in_Argument.size() >= 2 && in_Argument[1] == ':' &&
-                              ((in_Argument[0] >= 'A' && in_Argument[0] <= 'Z') ||
-                               (in_Argument[0] >= 'a' && in_Argument[0] <= 'z'));
-    std::string windowsForm;
-    if (bWindowsForm && !plat::fs::Utf8ToCp1252(in_Argument, windowsForm)) {
-        return plat::Status::Failure(plat::ErrorCode::NoCodePageForm,
-                                     "it holds a character that no path of the system can");
+// The source folder as a message names it (code page 1252): "drive D:" for a drive's root,
+// else "the folder" and the folder as the user knows it.
+std::string SourceName(const wstring& in_Source) {
+    const std::string source = NarrowText(in_Source);
+    if (source.size() <= 3 && source.size() >= 2 && source[1] == ':') {
+        return "drive " + source.substr(0, 2);
     }
-    plat::Result<std::string> folder = bWindowsForm ? plat::fs::FullWindowsPath(windowsForm)
-                                                    : plat::fs::ToWindowsPath(in_Argument);
-    if (!folder) {
-        return folder.GetStatus();
-    }
-    return WidenText(*folder);
+    return "the folder " + plat::fs::Utf8ToCp1252Lossy(plat::fs::DisplayPath(source), '?');
 }
 
 // A whole decimal number with an optional sign and nothing else; false for any other text and
@@ -181,23 +173,16 @@ bool CShelfLoaderApp::InitInstance(const std::vector<std::string>& in_Arguments)
     const char* const kFolderNames[] = {"source folder", "product folder"};
     wstring* const pFolders[] = {&m_SourceFolder, &m_ProductFolder};
     for (int i = 0; i < 2; ++i) {
-        plat::Result<wstring> folder = SystemFolder(in_Arguments[static_cast<std::size_t>(2 + i)]);
+        plat::Result<std::string> folder =
+            plat::fs::ArgumentWindowsPath(in_Arguments[static_cast<std::size_t>(2 + i)]);
         if (!folder) {
-            // A name the system's paths cannot hold: say what to do about it.
-            const std::string advice =
-                folder.GetStatus().Code() == plat::ErrorCode::NoCodePageForm
-                    ? ". The system's paths hold only the letters of code page 1252 (Western "
-                      "European): rename that folder, or map a drive letter to the folder (a "
-                      "link in the drive map of the prefix) and give the folder as that drive, "
-                      "for instance E:\\."
-                    : "";
             ShowPlainError(std::string("The ") + kFolderNames[i] + " \"" +
                            in_Arguments[static_cast<std::size_t>(2 + i)] +
-                           "\" cannot be used: " + folder.Message() + advice);
+                           "\" cannot be used: " + folder.Message() + ".");
             m_ExitStatus = ShelfLoaderExitStatus::kRefused;
             return false;
         }
-        *pFolders[i] = std::move(folder).Value();
+        *pFolders[i] = WidenText(*folder);
     }
     // Settings file 0 ("Product.ini") is read from the source folder's "SetUp" folder from now on.
     wstring productRoot = m_SourceFolder;
@@ -217,7 +202,6 @@ bool CShelfLoaderApp::InitInstance(const std::vector<std::string>& in_Arguments)
 
     try {
         if (!ReadStartupSettings(stageWord, lReservedMegabytes)) {
-            m_ExitStatus = ShelfLoaderExitStatus::kRefused;
             return false;
         }
     } catch (const KruException& exception) {
@@ -245,6 +229,18 @@ bool CShelfLoaderApp::ReadStartupSettings(const std::string& in_StageWord,
     } else if (in_StageWord == "SecondStage") {
         m_lStage = kInstallStage;
     } else {
+        m_ExitStatus = ShelfLoaderExitStatus::kRefused;
+        return false;
+    }
+    if (m_lStage == kChoiceStage && !IsRightDisk(kDiskDriveKind)) {
+        // The choice is made from the set's table on disk 1 of this product: with another disk
+        // there, the table is missing, or it would record a choice for another product's books.
+        ShowPlainError(plat::fs::Cp1252ToUtf8(
+            "The choice of what to install is made from disk 1 (\"" + NarrowText(m_DiskSetName) +
+            "\") of \"" + NarrowText(m_ProductName) + "\", but " + SourceName(m_SourceFolder) +
+            " holds " + DescribeDiskInDrive(kDiskDriveKind) +
+            ". Insert disk 1 and start the installation again.\nThe installation cannot go on."));
+        m_ExitStatus = ShelfLoaderExitStatus::kFailed;
         return false;
     }
     m_pSwap = std::make_unique<KrdSwap>();
@@ -298,16 +294,20 @@ bool CShelfLoaderApp::LoadResourceLibrary() {
     return true;
 }
 
-std::int32_t CShelfLoaderApp::DiskInDrive(int in_lDriveKind) {
+std::string CShelfLoaderApp::DescribeDiskInDrive(int in_lDriveKind) {
     wstring diskProduct;
     if (!ReadProductKeyName(m_SourceFolder + u"\\" + u"Setup" + u"\\" + u"Product.ini",
-                            diskProduct) ||
-        diskProduct != m_ProductName) {
-        return -1;
+                            diskProduct)) {
+        return "no disk";
+    }
+    if (diskProduct != m_ProductName) {
+        return "a disk of \"" + NarrowText(diskProduct) + "\", not of \"" +
+               NarrowText(m_ProductName) + "\", the product that " +
+               plat::fs::Utf8ToCp1252Lossy(plat::fs::DisplayPath(m_ProductIniPath), '?') + " names";
     }
     std::string diskNumber;
     ReadSetting(kProductSection, "DiskNo", diskNumber, 0, in_lDriveKind);
-    return static_cast<std::int16_t>(TextToInt(WidenText(diskNumber)));
+    return "disk " + std::to_string(static_cast<std::int16_t>(TextToInt(WidenText(diskNumber))));
 }
 
 bool CShelfLoaderApp::IsRightDisk(int in_lDriveKind) {

@@ -27,6 +27,8 @@
 // - another run of the installer on the same product folder (KrgInstallLock.h): refused at
 //   once, with a message saying that another install of the product is running; a lock that
 //   cannot be taken for another reason: failed, with its cause;
+// - a choice stage whose drive does not hold disk 1 of the product: failed, with a message
+//   saying what the drive holds, nothing recorded;
 // - a KruException while the settings are read or the swap table is built: failed, with the
 //   message box of KrgExceptionBox.h.
 // The framework's window class, recent-file registry key and document template have no
@@ -52,6 +54,8 @@ public:
     // The stages.
     static constexpr std::int32_t kChoiceStage = 2;
     static constexpr std::int32_t kInstallStage = 3;
+    // The drive kind every disk test passes (IsRightDisk).
+    static constexpr int kDiskDriveKind = 4;
     // The disk-set name when the product's "product.ini" gives none.
     static constexpr char16_t kDefaultDiskSetName[] = u"Quillora Disk";
 
@@ -80,8 +84,11 @@ public:
     // Sets the expected disk to 1, reads the product's name and the disk-set name from the
     // product folder's "product.ini", sets the stage from the word, creates the swap-table
     // object on the source and product folders, builds the swap table in the choice stage and
-    // keeps the reserved megabytes. False, before anything is created, for an unknown stage
-    // word. A table that cannot be opened throws KruException (code 9).
+    // keeps the reserved megabytes. False, before anything is created, with the exit status
+    // set: refused for an unknown stage word; failed, with a message saying what the drive
+    // holds, for a choice stage whose drive does not hold disk 1 of the product (another
+    // disk, none, or a disk of another product: no choice is recorded for its books). A table
+    // that cannot be opened throws KruException (code 9).
     bool ReadStartupSettings(const std::string& in_StageWord, std::int32_t in_lReservedMegabytes);
     // Loads the resource library from the program's folder and makes it the current one; on
     // failure shows a plain message naming the file and answers false.
@@ -93,11 +100,13 @@ public:
     // folder's "Setup\Product.ini" (either name in any letter case) names the product read at
     // start-up (exactly; "1.0" when its key is missing) and its [ProductInformation] "DiskNo"
     // (read as settings file 0, 0 when missing) is the expected disk. False when the file does
-    // not exist. in_lDriveKind goes to the settings lookup; every caller passes 4.
+    // not exist. in_lDriveKind goes to the settings lookup; every caller passes kDiskDriveKind.
     bool IsRightDisk(int in_lDriveKind);
-    // The number of this product's disk that is in the drive now (read as IsRightDisk reads
-    // it); -1 when the drive holds no disk of this product.
-    std::int32_t DiskInDrive(int in_lDriveKind);
+    // What the source folder's drive holds now, read as IsRightDisk reads it, for the sentence
+    // "Drive D: holds ..." (code page 1252): "disk 3" (a disk of this product), "a disk of "B",
+    // not of "A", the product that <product.ini> names" (a disk of another product), or
+    // "no disk" (no "Setup\Product.ini").
+    std::string DescribeDiskInDrive(int in_lDriveKind);
 
     void SetExpectedDisk(std::int16_t in_sDisk) { m_sExpectedDisk = in_sDisk; }
     std::int16_t GetExpectedDisk() const { return m_sExpectedDisk; }

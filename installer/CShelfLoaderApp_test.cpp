@@ -373,14 +373,16 @@ TEST_F(ShelfLoaderAppTest, TheExceptionBoxTakesItsTextsByTheExceptionsCode) {
     // Without texts the exception itself is shown.
     EXPECT_EQ(Boxes()[2].m_Text, "Error 6: no data");
 
-    // A table's cause after its path: the path in the text, the cause on a line of its own.
+    // A table's cause after its path: the path in the text, the cause on a line of its own,
+    // before what the failure means for the run.
     KrgResourceLibrary::SetCurrent(&*library);
     const std::string cause = "cannot open " + table.string() + ".dbf: the file is in use";
     ShowExceptionBox(KruException(KruExceptionCode::kTableOpenFailed,
                                   WindowsForm(table) + u": " + WidenText(cause)));
     KrgResourceLibrary::SetCurrent(nullptr);
     ASSERT_EQ(Boxes().size(), 4u);
-    EXPECT_EQ(Boxes()[3].m_Text, strings.Format(26, {table.string()}) + "\n" + cause);
+    EXPECT_EQ(Boxes()[3].m_Text, "The table " + table.string() + " cannot be opened.\n" + cause +
+                                     "\nThe installation cannot go on.");
     EXPECT_EQ(Boxes()[3].m_Caption, strings.Format(27, {}));
 }
 
@@ -412,14 +414,12 @@ TEST_F(ShelfLoaderAppTest, TheProgramEndsWithTheStatusOfItsStartUp) {
         {{"--ui=headless", "--answers=" + answers + ".none", "SecondStage", src, prod},
          2,
          "answers.txt.none"},
+        // A choice stage without disk 1 says what it needs and what it found.
         {{"--ui=headless", "InOneStage", TempPath("no-disk").string(), prod},
          1,
-         (TempPath("no-disk") / "Data" / "swap").string()},
-        // ... and says why: the folder is not there.
-        {{"--ui=headless", "InOneStage", TempPath("no-disk").string(), prod},
-         1,
-         "cannot be opened.\nThe installation cannot go on.\nno such folder " +
-             (TempPath("no-disk") / "Data").string() + "\n"},
+         "but the folder " + TempPath("no-disk").string() +
+             " holds no disk. Insert disk 1 and start the installation again.\nThe "
+             "installation cannot go on.\n"},
         // The usage, asked for before the stage word.
         {{"--help"},
          0,

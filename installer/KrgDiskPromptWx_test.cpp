@@ -7,6 +7,7 @@
 #include <wx/button.h>
 #include <wx/stattext.h>
 #include <wx/timer.h>
+#include <wx/uiaction.h>
 #include <wx/xrc/xmlres.h>
 
 #include <algorithm>
@@ -71,7 +72,7 @@ TEST_F(WxDiskPromptTest, OkOnAWrongDiskSaysWhichIsThereAndTheRightDiskClosesTheP
             EXPECT_NE(OpenDialog(), nullptr) << "OK closed the prompt on a wrong disk";
             ASSERT_EQ(m_pBoxes->Shown().size(), 1u) << "OK on a wrong disk said nothing";
             EXPECT_EQ(m_pBoxes->Shown()[0].m_Text,
-                      "Drive D: holds disk 1 of \"Alpha Two\"; the installation needs disk 2. "
+                      "Drive D: holds disk 1; the installation needs disk 2 (\"Alpha Two\"). "
                       "Please insert disk 2 and press OK.");
             Insert(3);
         },
@@ -147,6 +148,32 @@ TEST_F(WxDiskPromptTest, TheWholeMessageIsInsideThePrompt) {
     EXPECT_EQ(joined.utf8_string(),
               "Please insert the disk \"Quillora Sample Disk Set of the Collected Works and Their "
               "Notes\" into drive D:.");
+}
+
+// Return with a wrong disk in the drive is OK, not Cancel: the prompt says which disk is there
+// and stays open, as after a click on OK; the right disk then closes it.
+TEST_F(WxDiskPromptTest, ReturnWithAWrongDiskIsOkAndLeavesThePromptOpen) {
+    m_pApp->SetExpectedDisk(2);
+    Insert(1);
+    KrgModalInsertCD dialog;
+    dialog.SetDrive(u"D:\\");
+    const Steps steps({
+        [] {
+            wxUIActionSimulator simulator;
+            simulator.MouseMove(OpenDialog()->GetScreenRect().GetPosition() + wxPoint(20, 20));
+            wxYield();
+            simulator.Char(WXK_RETURN);
+        },
+        [&] {
+            EXPECT_NE(OpenDialog(), nullptr) << "Return closed the prompt on a wrong disk";
+            ASSERT_EQ(m_pBoxes->Shown().size(), 1u) << "Return on a wrong disk said nothing";
+            EXPECT_NE(m_pBoxes->Shown()[0].m_Text.find("Drive D: holds disk 1;"),
+                      std::string::npos);
+            Insert(2);
+        },
+    });
+    EXPECT_EQ(dialog.DoModal(), InsertDiskEnd::Inserted);
+    EXPECT_TRUE(steps.Done());
 }
 
 TEST_F(WxDiskPromptTest, CancelEndsThePromptAndTheDiskDialogWithoutCancelHasOnlyOk) {

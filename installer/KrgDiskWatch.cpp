@@ -6,13 +6,6 @@
 #include "installer/KrgModalInsertCD.h"
 #include "platform/removable/DeviceWatch.h"
 
-namespace {
-
-// The drive kind every caller of IsRightDisk passes.
-constexpr int kWatchedDriveKind = 4;
-
-}  // namespace
-
 KrgDiskWatch::Prompt::~Prompt() {
     if (m_pWatch != nullptr) {
         m_pWatch->m_Owner = Owner::kNone;
@@ -52,8 +45,9 @@ bool KrgDiskWatch::CallsForPrompt(const plat::removable::DeviceNotice& /*in_Noti
 
 KrgDiskWatch::Outcome KrgDiskWatch::OnDeviceNotice(const plat::removable::DeviceNotice& in_Notice) {
     CShelfLoaderApp* pApp = CShelfLoaderApp::GetCurrent();
-    if (pApp == nullptr ||
-        !CallsForPrompt(in_Notice, [pApp] { return pApp->IsRightDisk(kWatchedDriveKind); })) {
+    if (pApp == nullptr || !CallsForPrompt(in_Notice, [pApp] {
+            return pApp->IsRightDisk(CShelfLoaderApp::kDiskDriveKind);
+        })) {
         return Outcome::kIgnored;
     }
     const Prompt prompt = OpenPrompt(Owner::kFrame);

@@ -1,5 +1,6 @@
 #include "installer/KrgExceptionBox.h"
 
+#include <algorithm>
 #include <string>
 
 #include "foundation/KruException.h"
@@ -30,9 +31,11 @@ void ShowExceptionBox(const KruException& in_Exception) {
         }
         box.m_Text = pLibrary->Strings().Format(26, {path});
         if (lCause != std::string::npos) {
-            // The cause on a line of its own after the text: the file and why (in use,
-            // read-only, a damaged index and its tag).
-            box.m_Text += "\n" + message.substr(lCause + 2);
+            // The cause on a line of its own right after the line that names the table, before
+            // what it means for the run: the file and why (missing, in use, read-only, a
+            // damaged index and its tag).
+            const std::size_t lLineEnd = std::min(box.m_Text.find('\n'), box.m_Text.size());
+            box.m_Text.insert(lLineEnd, "\n" + message.substr(lCause + 2));
         }
         box.m_Caption = pLibrary->Strings().Format(27, {});
     } else {

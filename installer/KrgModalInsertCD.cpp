@@ -13,9 +13,6 @@ namespace {
 
 // String 39: the disk-set name and the drive.
 constexpr int kInsertDiskString = 39;
-// The drive kind every caller of IsRightDisk passes.
-constexpr int kPromptDriveKind = 4;
-
 }  // namespace
 
 void KrgModalInsertCD::SetDrive(const wstring& in_Folder) {
@@ -67,16 +64,14 @@ std::string KrgModalInsertCD::WrongDiskText() const {
     if (pApp == nullptr) {
         return {};
     }
+    // The disk-set name is the name of the disk asked for (the swap record's), not the
+    // product's: it names what is wanted, the drive's own files what is there.
     const std::string drive =
         m_DriveText.empty() ? std::string("The drive") : "Drive " + m_DriveText;
-    const std::string diskSet = "\"" + NarrowText(pApp->GetDiskSetName()) + "\"";
     const std::string wanted = "disk " + std::to_string(pApp->GetExpectedDisk());
-    const std::int32_t lInDrive = pApp->DiskInDrive(kPromptDriveKind);
-    const std::string holds = lInDrive < 0
-                                  ? " holds no disk of " + diskSet
-                                  : " holds disk " + std::to_string(lInDrive) + " of " + diskSet;
-    return drive + holds + "; the installation needs " + wanted + ". Please insert " + wanted +
-           " and press OK.";
+    return drive + " holds " + pApp->DescribeDiskInDrive(CShelfLoaderApp::kDiskDriveKind) +
+           "; the installation needs " + wanted + " (\"" + NarrowText(pApp->GetDiskSetName()) +
+           "\"). Please insert " + wanted + " and press OK.";
 }
 
 bool KrgModalInsertCD::OnDeviceNotice(const plat::removable::DeviceNotice& in_Notice) {
@@ -94,5 +89,5 @@ int KrgModalInsertCD::ExpectedDisk() const {
 
 bool KrgModalInsertCD::IsRightDisk() {
     CShelfLoaderApp* pApp = CShelfLoaderApp::GetCurrent();
-    return pApp != nullptr && pApp->IsRightDisk(kPromptDriveKind);
+    return pApp != nullptr && pApp->IsRightDisk(CShelfLoaderApp::kDiskDriveKind);
 }

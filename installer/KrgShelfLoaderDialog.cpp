@@ -15,7 +15,10 @@ KrgShelfLoaderDialog::KrgShelfLoaderDialog(const KrgStringTable& in_Strings, boo
     : m_Strings(in_Strings), m_bCdless(in_bCdless) {}
 
 std::int32_t KrgShelfLoaderDialog::RowMegabytes(std::int64_t in_lBytes) {
-    const std::int64_t lMegabytes = in_lBytes / kBytesPerMegabyteWhole;
+    // Rounded to the nearest megabyte, as the book-by-book dialog rounds its totals (to the
+    // nearest tenth): both dialogs then give the same books the same size.
+    const std::int64_t lMegabytes =
+        (in_lBytes + kBytesPerMegabyteWhole / 2) / kBytesPerMegabyteWhole;
     return lMegabytes == 0 ? 1 : static_cast<std::int32_t>(lMegabytes);
 }
 

@@ -8,7 +8,8 @@
 // dialog shows; DoModal shows it through the dialog installed for the process.
 //
 // Rules (SetSpace):
-// - a row's megabytes are its bytes divided by 1,048,576, rounded toward zero, and 1 for 0;
+// - a row's megabytes are its bytes divided by 1,048,576, rounded to the nearest whole number
+//   (as the book-by-book dialog rounds its totals to the nearest tenth), and 1 for 0;
 // - a row fits by what it adds to what the books take now (the free space already excludes
 //   that): when its bytes less the current bytes are none or fewer, or, in megabytes, strictly
 //   less than the free megabytes; the book-by-book row is always enabled;

@@ -16,9 +16,6 @@ namespace {
 constexpr int kGiveUpCaptionString = 40;
 constexpr int kGiveUpString = 41;
 
-// The drive kind every caller of IsRightDisk passes.
-constexpr int kSwapDriveKind = 4;
-
 // Whether the user gives the disk up.
 bool AskGiveUp(const wstring& in_DiskName) {
     plat::ui::MessageBoxRequest box;
@@ -53,7 +50,7 @@ bool KrgSwapCD::IsDiskInDrive(std::uint16_t in_wDiskNumber) {
         return true;
     }
     pApp->SetExpectedDisk(static_cast<std::int16_t>(in_wDiskNumber));
-    return pApp->IsRightDisk(kSwapDriveKind);
+    return pApp->IsRightDisk(CShelfLoaderApp::kDiskDriveKind);
 }
 
 bool KrgSwapCD::CanAskForDisks() {
@@ -96,6 +93,11 @@ bool KrgSwapCD::OnSwapDisk(const wstring& in_DiskName, std::uint16_t in_wDiskNum
                     return false;
                 }
                 if (AskGiveUp(in_DiskName)) {
+                    return false;
+                }
+                // Ctrl-C or SIGTERM closed the question: the run ends as Cancel ends it.
+                if (plat::ui::IsStopRequested()) {
+                    m_Engine.Cancel();
                     return false;
                 }
                 break;

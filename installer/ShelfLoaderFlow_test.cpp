@@ -348,6 +348,26 @@ TEST_F(ShelfLoaderFlowTest, TheChoiceStageRecordsAConfirmedChoiceOrNothing) {
          {}},
         // CD-less: the default row is the full install, in the dialog and when preselected.
         {"CD-less, preselected", true, false, 0, "", {"0", "0", "CDLESS"}, 0, Recorded::Full, {}},
+        // ... and the rows its dialog hides cannot be preselected either, as an answer file
+        // cannot choose them: no book is recorded in compact form.
+        {"CD-less, the compact row preselected",
+         true,
+         false,
+         0,
+         "",
+         {"0", "2", "CDLESS"},
+         2,
+         Recorded::Nothing,
+         {"Option 2 is not offered in CD-less mode"}},
+        {"CD-less, the compact row answered, then OK on the default row",
+         true,
+         false,
+         0,
+         "option 2\nok\n",
+         {"0", "-1", "CDLESS"},
+         0,
+         Recorded::Full,
+         {"the row is disabled or hidden"}},
         {"CD-less, confirmed",
          true,
          false,
@@ -451,8 +471,9 @@ TEST_F(ShelfLoaderFlowTest, ALibraryTableHeldByAnotherProgramIsNamedWithItsCause
     EXPECT_EQ(result.m_lExitCode, static_cast<int>(Status::kFailed)) << result.m_Output;
     const std::string box = "--- message box: Table cannot be opened ---\nThe table " +
                             (Product() / "Data" / "library").string() +
-                            " cannot be opened.\nThe installation cannot go on.\ncannot open " +
-                            library.string() + ": the file is in use\n--- [OK] answered OK ---";
+                            " cannot be opened.\ncannot open " + library.string() +
+                            ": the file is in use\nThe installation cannot go on.\n--- [OK] "
+                            "answered OK ---";
     EXPECT_NE(result.m_Output.find(box), std::string::npos) << box << "\nin\n" << result.m_Output;
 }
 
@@ -624,7 +645,7 @@ TEST_F(ShelfLoaderFlowTest, TheInstallStageAsksForEachLaterDisk) {
          0,
          6,
          {"Quillora Sample Disk 2", "disk 3 inserted",
-          "Drive D: holds disk 3 of \"Quillora Sample Disk 2\"; the installation needs disk 2.",
+          "Drive D: holds disk 3; the installation needs disk 2 (\"Quillora Sample Disk 2\").",
           "OK refused: the prompt stays open", "disk 2 inserted",
           "closed: the disk is in the drive"}},
         // Cancel, No: asked again; Cancel, Yes: the disk is given up for the rest of the run:
@@ -682,6 +703,107 @@ TEST_F(ShelfLoaderFlowTest, TheInstallStageAsksForEachLaterDisk) {
         }
         EXPECT_NE(ShelfListing().find("library: " + std::to_string(c.m_lBooksInstalled) + " books"),
                   std::string::npos);
+    }
+}
+
+// What the drive holds is said as it is, with what is needed, and the advice fits the run: a
+// product folder that names another product than the disks' (the choice stage records nothing,
+// the install's prompt names both products), disks 2 and 3 swapped in --disks, a choice stage
+// with disk 2 or no disk in the drive. A run given --disks is not advised to give --disks.
+TEST_F(ShelfLoaderFlowTest, WhatTheDriveHoldsIsSaidWithWhatIsNeeded) {
+    MakeSet(false, 3);
+    const fs::path productIni = Product() / "product.ini";
+    const std::string ownIni = quillora::testing::ReadFileBytes(productIni);
+    const auto nameProduct = [&](const std::string& in_Name) {
+        WriteFileBytes(productIni, "[ProductInformation]\r\nProduct=" + in_Name +
+                                       "\r\nDisk_Name=Quillora Sample Disk\r\n");
+    };
+    const std::string otherProduct =
+        "a disk of \"Quillora Sample Library\", not of \"Another Library\", the product that " +
+        productIni.string() + " names";
+    const std::string disksOption =
+        "--disks=" + Disk(1).string() + "," + Disk(3).string() + "," + Disk(2).string();
+    struct Case {
+        const char* m_pName;
+        std::function<std::vector<std::string>()> m_Prepare;  // answers the stage's arguments
+        std::vector<std::string> m_Output;                    // printed, in this order
+    };
+    const Case cases[] = {
+        {"the choice stage, product.ini naming another product",
+         [&] {
+             nameProduct("Another Library");
+             return std::vector<std::string>{"FirstStage", m_Source, Product().string(), "0", "1"};
+         },
+         {"The choice of what to install is made from disk 1 (\"Quillora Sample Disk\") of "
+          "\"Another Library\", but drive D: holds " +
+              otherProduct + ". Insert disk 1",
+          "The installation cannot go on."}},
+        {"the choice stage, disk 2 in the drive",
+         [&] {
+             PointDriveAt(2);
+             return std::vector<std::string>{"FirstStage", m_Source, Product().string(), "0", "1"};
+         },
+         {"is made from disk 1 (\"Quillora Sample Disk\") of \"Quillora Sample Library\", but "
+          "drive D: holds disk 2. Insert disk 1",
+          "The installation cannot go on."}},
+        {"the choice stage, no disk in the drive",
+         [&] {
+             const fs::path empty = TempPath("empty");
+             fs::create_directories(empty);
+             const fs::path link = m_Prefix.Path() / "drives" / "d:";
+             fs::remove(link);
+             fs::create_directory_symlink(empty, link);
+             return std::vector<std::string>{"FirstStage", m_Source, Product().string(), "0", "1"};
+         },
+         {"but drive D: holds no disk. Insert disk 1", "The installation cannot go on."}},
+        {"the install stage, product.ini naming another product, --disks given",
+         [&] {
+             ChooseEveryBookInFull();
+             nameProduct("Another Library");
+             return std::vector<std::string>{disksOption, "SecondStage", m_Source,
+                                             Product().string()};
+         },
+         {"Drive D: holds " + otherProduct +
+              "; the installation needs disk 1 (\"Quillora Sample Disk 1\")",
+          "the folders that --disks names did not hold the disks asked for"}},
+        {"the install stage, disks 2 and 3 swapped in --disks",
+         [&] {
+             ChooseEveryBookInFull();
+             return std::vector<std::string>{disksOption, "SecondStage", m_Source,
+                                             Product().string()};
+         },
+         {"disk 2 inserted",
+          "Drive D: holds disk 3; the installation needs disk 2 (\"Quillora Sample Disk 2\")",
+          "the folder that --disks names for disk 2, " + Disk(3).string() +
+              ", does not hold that disk",
+          "Drive D: holds disk 2; the installation needs disk 3 (\"Quillora Sample Disk 3\")",
+          "(its disk is not in the folder that --disks names for it)",
+          "the folders that --disks names did not hold the disks asked for"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_pName);
+        WriteFileBytes(productIni, ownIni);
+        PointDriveAt(1);
+        std::vector<std::string> arguments = c.m_Prepare();
+        std::vector<std::string> options;
+        if (arguments.front().rfind("--", 0) == 0) {
+            options.push_back(arguments.front());
+            arguments.erase(arguments.begin());
+        }
+        const bool bChoice = arguments.front() == "FirstStage";
+        const CommandResult result = Run("", arguments, options);
+        EXPECT_EQ(result.m_lExitCode, static_cast<int>(Status::kFailed)) << result.m_Output;
+        std::size_t lAt = 0;
+        for (const std::string& expected : c.m_Output) {
+            lAt = result.m_Output.find(expected, lAt);
+            ASSERT_NE(lAt, std::string::npos) << expected << " in\n" << result.m_Output;
+        }
+        EXPECT_EQ(result.m_Output.find("with --disks"), std::string::npos) << result.m_Output;
+        EXPECT_EQ(result.m_Output.find("cannot be opened"), std::string::npos) << result.m_Output;
+        if (bChoice) {
+            // Nothing recorded: the product holds no table of a choice.
+            EXPECT_FALSE(fs::exists(Product() / "Data" / "swap.dbf"));
+        }
     }
 }
 
@@ -1337,7 +1459,7 @@ TEST_F(ShelfLoaderFlowTest, EveryStopNamesTheFileAndTheCause) {
                                              Product().string()};
          },
          {"(its disk could not be asked for)", "is on no drive that takes disks",
-          "name their folders with --disks"}},
+          "(for instance D:\\) and --disks puts the other disks into that drive"}},
         {"the disk full while the first book is registered in the library's tables",
          [&] {
              setenv("QUILLORA_INSTALL_FULL_DISK_AT", "register:1", 1);

@@ -41,7 +41,7 @@ fi
 ln -sfn "$set_folder/disk1" "$drives/d:"
 
 echo "== the product folder, where the library goes (its Data folder): $product"
-echo "   the prefix (QUILLORA_PREFIX: the drive map and the registry): $QUILLORA_PREFIX"
+echo "   the prefix (QUILLORA_PREFIX: the drive map of the run, drives/): $QUILLORA_PREFIX"
 
 echo "== choosing what to install (option 0: each book's default)"
 "$bin/ShelfLoader" --ui=headless FirstStage 'D:\' "$product" 0 0

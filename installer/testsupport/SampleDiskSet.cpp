@@ -183,7 +183,7 @@ public:
         RemoveSampleFolder(JoinSamplePath(m_Root, kSecondCompileFolder));
         MakeSampleFolder(JoinSamplePath(ProductFolder(), u"Data"));
         WriteProductData();
-        for (int lDisk = 1; lDisk <= kDiskSetDisks; ++lDisk) {
+        for (int lDisk = 1; lDisk <= SampleDiskSetDisks(m_Options); ++lDisk) {
             WriteDisk(lDisk);
         }
         WriteSetSwapTable();
@@ -269,8 +269,8 @@ private:
         MakeSampleFolder(BooksFolder(in_lDisk));
         WriteProductIni(JoinSamplePath(JoinSamplePath(disk, u"Setup"), u"Product.ini"),
                         "Disk_Name=" + NarrowText(DiskNameOf(in_lDisk)) +
-                            "\r\nDiskNo=" + std::to_string(in_lDisk) +
-                            "\r\nNo_of_disks =" + std::to_string(kDiskSetDisks) + "\r\n");
+                            "\r\nDiskNo=" + std::to_string(in_lDisk) + "\r\nNo_of_disks =" +
+                            std::to_string(SampleDiskSetDisks(m_Options)) + "\r\n");
         for (std::size_t lIndex = 0; lIndex < m_Books.size(); ++lIndex) {
             if (m_Books[lIndex].m_lDisk == in_lDisk) {
                 WriteDiskBook(m_Books[lIndex], static_cast<int>(lIndex));
@@ -515,13 +515,17 @@ std::string CheckOptions(const SampleDiskSetOptions& in_Options) {
 
 }  // namespace
 
+int SampleDiskSetDisks(const SampleDiskSetOptions& in_Options) {
+    return std::clamp(in_Options.m_lBooks, 1, kDiskSetDisks);
+}
+
 std::vector<SampleDiskSetBook> SampleDiskSetBooks(const SampleDiskSetOptions& in_Options) {
     std::vector<SampleDiskSetBook> books;
     for (int lIndex = 0; lIndex < in_Options.m_lBooks; ++lIndex) {
         SampleDiskSetBook book;
         book.m_Isbn = IsbnOf(lIndex + 1);
         book.m_Title = TitleOf(lIndex);
-        book.m_lDisk = lIndex % kDiskSetDisks + 1;
+        book.m_lDisk = lIndex % SampleDiskSetDisks(in_Options) + 1;
         book.m_wVersion = kDiskVersion;
         book.m_lStatus = in_Options.m_bPreinstalled && lIndex < kPreinstalledBooks ? lIndex + 1 : 7;
         book.m_bNamesShelf = lIndex != kShelflessBook;
@@ -561,7 +565,7 @@ bool ParseSampleDiskSetArguments(const std::vector<std::string>& in_Arguments,
             } else {
                 io_Options.m_lScaleMB = lValue;
             }
-        } else if (argument.starts_with("--") || !io_Folder.empty() || argument.empty()) {
+        } else if (argument.starts_with("-") || !io_Folder.empty() || argument.empty()) {
             io_Error = "unknown argument \"" + argument + "\"";
             return false;
         } else {

@@ -1,7 +1,8 @@
 // The sample disk set: three distribution disks and a fresh product folder, from our own
 // content, that the installer's tests, its benchmark and its demo install.
 //
-// <folder>/disk1 .. disk3   a disk each: Setup\Product.ini ([ProductInformation] "Product",
+// <folder>/disk1 .. disk3   a disk each (as many disks as books when the set has fewer than
+//                           three books): Setup\Product.ini ([ProductInformation] "Product",
 //                           "Disk_Name", "DiskNo", "No_of_disks ") and Data\Books\<ISBN>, one
 //                           book folder per book of the disk (library entry, attributes, tree,
 //                           query and view-data tables, "data0001" and further data folders,
@@ -47,6 +48,7 @@ struct SampleDiskSetOptions {
     bool m_bCompileTwice = false;
 };
 
+// The most disks a set has; a set of fewer books has a disk per book.
 inline constexpr int kDiskSetDisks = 3;
 inline constexpr int kMaxDiskSetBooks = 999;
 // A swap record holds a book's size in 32 bits: a scale that gives one book this many MiB or
@@ -67,6 +69,10 @@ struct SampleDiskSetBook {
     int m_lStatus = 7;             // the install status its library gives it (7: not installed)
     bool m_bNamesShelf = true;     // false: the book has no "Default Bookshelf" (the tenth)
 };
+
+// The number of disks of the set for the options: kDiskSetDisks, or one per book when there
+// are fewer books. Each disk's "No_of_disks " says it.
+int SampleDiskSetDisks(const SampleDiskSetOptions& in_Options);
 
 // The books of the set for the options, in the order of their ISBNs.
 std::vector<SampleDiskSetBook> SampleDiskSetBooks(const SampleDiskSetOptions& in_Options);

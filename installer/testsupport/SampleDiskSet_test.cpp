@@ -477,6 +477,7 @@ TEST_F(SampleDiskSetTest, ArgumentsAreCheckedBeforeAnythingIsWritten) {
         {{"--books", "4"}, false},
         {{"out", "other"}, false},
         {{"out", "--fresh"}, false},
+        {{"-x", "out"}, false},
         {{"out", "--books"}, false},
         {{"out", "--books", "0"}, false},
         {{"out", "--books", "1000"}, false},
@@ -529,6 +530,36 @@ TEST_F(SampleDiskSetTest, TheLinkStartsTheDiskSetModeAndWritesOnlyIntoItsFolder)
     EXPECT_EQ(RunCommand({(bin / "make_sample_library").string(), "--diskset"}).m_lExitCode, 2);
     EXPECT_FALSE(fs::exists(work / "bad"));
 
+    // "--help" to either name, in either mode, prints the usage and writes nothing, not even a
+    // folder of that name in the current folder; another option is no folder's name either.
+    const std::vector<std::vector<std::string>> helps = {
+        {"make_diskset", "--help"},
+        {"make_diskset", "out", "-h"},
+        {"make_sample_library", "--help"},
+        {"make_sample_library", "--diskset", "--help"}};
+    for (const std::vector<std::string>& arguments : helps) {
+        SCOPED_TRACE(arguments[1]);
+        std::string command =
+            "cd '" + work.string() + "' && exec '" + (bin / arguments[0]).string();
+        for (std::size_t lAt = 1; lAt < arguments.size(); ++lAt) {
+            command += "' '" + arguments[lAt];
+        }
+        const CommandResult help = RunCommand({"/bin/sh", "-c", command + "'"});
+        EXPECT_EQ(help.m_lExitCode, 0) << help.m_Output;
+        EXPECT_EQ(help.m_Output.find("usage: make_sample_library <folder> [--fresh]\n"), 0u)
+            << help.m_Output;
+        EXPECT_EQ(help.m_Output.find("unknown"), std::string::npos) << help.m_Output;
+    }
+    const CommandResult option =
+        RunCommand({"/bin/sh", "-c",
+                    "cd '" + work.string() + "' && exec '" +
+                        (bin / "make_sample_library").string() + "' --frseh"});
+    EXPECT_EQ(option.m_lExitCode, 2) << option.m_Output;
+    EXPECT_NE(option.m_Output.find("make_sample_library: unknown argument \"--frseh\""),
+              std::string::npos)
+        << option.m_Output;
+    EXPECT_TRUE(fs::is_empty(work));
+
     // The prefix stands in for the machine: only the drive map and the table layer's lock
     // files may appear there; nothing else changes outside the output folder.
     const fs::path prefix = m_Prefix.Path();
@@ -536,6 +567,12 @@ TEST_F(SampleDiskSetTest, TheLinkStartsTheDiskSetModeAndWritesOnlyIntoItsFolder)
                                            "--books", "2", "--preinstalled"});
     ASSERT_EQ(link.m_lExitCode, 0) << link.m_Output;
     EXPECT_NE(link.m_Output.find("sample disk set: "), std::string::npos) << link.m_Output;
+    // Two books make two disks, and each disk says so: no empty third disk.
+    EXPECT_FALSE(fs::exists(work / "out" / "disk3"));
+    for (const char* pDisk : {"disk1", "disk2"}) {
+        EXPECT_EQ(Ini(work / "out" / pDisk / "Setup" / "Product.ini", "No_of_disks "), "2")
+            << pDisk;
+    }
     const CommandResult mode =
         RunCommand({(bin / "make_sample_library").string(), "--diskset", (work / "again").string(),
                     "--books", "2", "--preinstalled"});

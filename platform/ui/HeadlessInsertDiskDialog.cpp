@@ -238,6 +238,13 @@ InsertDiskEnd HeadlessInsertDiskDialog::Run(InsertDiskController& io_Controller)
                           << std::endl;
                     return InsertDiskEnd::Ok;
                 }
+                if (!bInserted) {
+                    m_Out
+                        << "--- the folder that --disks names for disk "
+                        << io_Controller.ExpectedDisk() << ", "
+                        << m_DiskFolders[static_cast<std::size_t>(io_Controller.ExpectedDisk() - 1)]
+                        << ", does not hold that disk ---" << std::endl;
+                }
             }
             continue;
         }

@@ -52,6 +52,7 @@ public:
     HeadlessInsertDiskDialog(const HeadlessInsertDiskDialog&) = delete;
     HeadlessInsertDiskDialog& operator=(const HeadlessInsertDiskDialog&) = delete;
     InsertDiskEnd Run(InsertDiskController& io_Controller) override;
+    bool HasDiskFolders() const override { return !m_DiskFolders.empty(); }
 
 private:
     // Puts disk in_lDisk into the controller's drive; false (printed) when it cannot.

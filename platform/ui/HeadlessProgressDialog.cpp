@@ -13,6 +13,13 @@ namespace plat::ui {
 namespace {
 
 constexpr int kBarWidth = 20;
+// On a narrow terminal (HeadlessProgressDialog.h): the bar's brackets and the blank after them,
+// the percentage with its blank, the fewest bar characters worth drawing and the characters of
+// the subject kept before the bar or the percentage give way.
+constexpr int kBarFrame = 3;
+constexpr int kPercentWidth = 5;
+constexpr int kLeastBar = 5;
+constexpr int kLeastSubject = 12;
 // One character, in UTF-8.
 constexpr char kEllipsis[] = "\xE2\x80\xA6";
 
@@ -76,23 +83,60 @@ private:
 
     std::string Line() const {
         const int lPercent = Percent();
+        std::string text = m_Status;
+        if (!m_Subject.empty()) {
+            text += (m_Status.empty() ? "" : ": ") + m_Subject;
+        }
+        int lBarWidth = kBarWidth;
+        bool bPercent = m_bShowBar;
+        if (m_bTerminal && m_bShowBar) {
+            FitBarToTerminal(text, lBarWidth, bPercent);
+        }
         std::string line;
-        if (m_bShowBar) {
-            const int lFilled = lPercent * kBarWidth / 100;
+        if (m_bShowBar && lBarWidth > 0) {
+            const int lFilled = lPercent * lBarWidth / 100;
             line = m_bTerminal
                        ? "[" + std::string(static_cast<std::size_t>(lFilled), '#') +
-                             std::string(static_cast<std::size_t>(kBarWidth - lFilled), ' ') + "] "
+                             std::string(static_cast<std::size_t>(lBarWidth - lFilled), ' ') + "] "
                        : "progress ";
-            const std::string percent = std::to_string(lPercent);
-            line += std::string(3 - std::min<std::size_t>(3, percent.size()), ' ') + percent + "% ";
         } else if (!m_bTerminal) {
             line = "progress ";
         }
-        line += m_Status;
-        if (!m_Subject.empty()) {
-            line += (m_Status.empty() ? "" : ": ") + m_Subject;
+        if (bPercent) {
+            const std::string percent = std::to_string(lPercent);
+            line += std::string(3 - std::min<std::size_t>(3, percent.size()), ' ') + percent + "% ";
         }
-        return line;
+        return line + text;
+    }
+
+    // On a terminal too narrow for the whole line, the bar gives way first (narrower, then
+    // none), then the percentage, so that the status (the count and the action) and the
+    // beginning of the subject (the title) stay on the line; FitToTerminal then cuts the title.
+    void FitBarToTerminal(const std::string& in_Text, int& io_lBarWidth, bool& io_bPercent) const {
+        if (m_lColumns <= 2) {
+            return;
+        }
+        const int lRoom = m_lColumns - 1;
+        int lLeast = Characters(m_Status);
+        if (!m_Subject.empty()) {
+            lLeast += (m_Status.empty() ? 0 : 2) + kLeastSubject;
+        }
+        const int lText = std::min(Characters(in_Text), lLeast) + kPercentWidth;
+        if (lText + kBarFrame + kBarWidth <= lRoom) {
+            return;
+        }
+        io_lBarWidth = lRoom - lText - kBarFrame;
+        if (io_lBarWidth < kLeastBar) {
+            io_lBarWidth = 0;
+            io_bPercent = lText <= lRoom;
+        }
+    }
+
+    // The characters of a UTF-8 text.
+    static int Characters(const std::string& in_Text) {
+        return static_cast<int>(std::count_if(in_Text.begin(), in_Text.end(), [](char c) {
+            return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        }));
     }
 
     // Draws the line when shown: always after a change of text (in_bTextChanged), otherwise on

@@ -10,7 +10,10 @@
 // so that what is printed next starts on a line of its own. A headless window has no Cancel.
 // A new subject starts the bar anew (at 0), so that the line never shows the bar of the step
 // before beside the next step's subject. On a terminal the line is cut to one character less
-// than the terminal's width, so that it never wraps (a wrapped line is not redrawn in place).
+// than the terminal's width, so that it never wraps (a wrapped line is not redrawn in place);
+// on a narrow one the bar gives way first (narrower, then none), then the percentage, so that
+// the status and the beginning of the subject stay: in 40 columns
+//   Book 1 of 9: Installing in full: A Boo…
 // The summary (ShowSummary) is printed on a line of its own, shown or hidden.
 #pragma once
 

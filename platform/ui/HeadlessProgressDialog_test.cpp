@@ -79,9 +79,9 @@ TEST(HeadlessProgressDialog, ANewSubjectStartsItsBarAndTheLineKeepsToTheTerminal
         pWindow->SetSubjectText("A Book With \xe9 Long Title");  // code page 1252
         pWindow->SetBarPosition(50);
         pWindow->ShowSummary("9 books installed.");
-        // 20 bar characters and brackets, the percentage, then the text up to 39 characters,
-        // the last of them an ellipsis where the text was cut.
-        const std::string line = "[##########          ]  50% Book 1 of \xE2\x80\xA6";
+        // No room for the bar and the percentage beside the count, the action and the title:
+        // they give way, and the title is cut to the 39th character, an ellipsis.
+        const std::string line = "Book 1 of 9: Installing in full: A Boo\xE2\x80\xA6";
         ASSERT_EQ(line.size(), 38u + 3u);
         EXPECT_EQ(out.str().substr(out.str().size() - (line.size() + kErase.size() + 21)),
                   "\r" + line + kErase + "\n9 books installed.\n");
@@ -95,6 +95,36 @@ TEST(HeadlessProgressDialog, ANewSubjectStartsItsBarAndTheLineKeepsToTheTerminal
             }
             EXPECT_LT(lCharacters, 40u) << drawn;
             ++lAt;
+        }
+    }
+    {
+        // Wider terminals keep what fits: a narrower bar, or the whole bar and the whole text.
+        struct Case {
+            int m_lColumns;
+            std::string m_Line;
+        };
+        const Case cases[] = {
+            {60, "[###   ]  50% Book 1 of 9: Installing in full: A Book With\xE2\x80\xA6"},
+            {46, "Book 1 of 9: Installing in full: A Book With\xE2\x80\xA6"},
+            {80,
+             "[##########          ]  50% Book 1 of 9: Installing in full: A Book With "
+             "\xC3\xA9 Lon\xE2\x80\xA6"},
+            {100,
+             "[##########          ]  50% Book 1 of 9: Installing in full: A Book With \xC3\xA9 "
+             "Long Title"},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.m_lColumns);
+            std::ostringstream out;
+            HeadlessProgressDialogs dialogs(out, true, c.m_lColumns);
+            std::unique_ptr<ProgressWindow> pWindow = dialogs.Open({});
+            pWindow->Show(true);
+            pWindow->SetStatusText("Book 1 of 9: Installing in full");
+            pWindow->SetSubjectText("A Book With \xe9 Long Title");
+            pWindow->SetBarPosition(50);
+            const std::string drawn = out.str();
+            const std::size_t lLast = drawn.rfind('\r');
+            EXPECT_EQ(drawn.substr(lLast + 1, drawn.size() - lLast - 1 - kErase.size()), c.m_Line);
         }
     }
     {

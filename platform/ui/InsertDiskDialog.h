@@ -76,6 +76,10 @@ public:
 
     // Shows the dialog modally until it ends (see the file comment).
     virtual InsertDiskEnd Run(InsertDiskController& io_Controller) = 0;
+    // Whether the dialog answers a prompt by putting disks into the drive from the run's disk
+    // folders (--disks), so that a prompt left unanswered means a folder did not hold the disk
+    // asked for, rather than that no one could answer.
+    virtual bool HasDiskFolders() const { return false; }
 };
 
 // The insert-disk dialog installed for the process (never null; see the file comment).

@@ -12,6 +12,7 @@
 #include "foundation/files/KruPathText.h"
 #include "installer/KrdRegisterAllTypes.h"
 #include "library/KrdBookDO.h"
+#include "platform/fs/ArgumentPath.h"
 #include "platform/fs/Attributes.h"
 #include "platform/fs/CodePage.h"
 #include "platform/fs/PathMap.h"
@@ -31,14 +32,16 @@ ShelfToolBook ToolBook(const KrdDO& in_Book) {
 
 }  // namespace
 
-wstring ShelfToolSystemFolder(const std::string& in_Argument) {
-    if (in_Argument.size() >= 2 && in_Argument[1] == ':') {
-        std::string windowsForm;
-        return plat::fs::Utf8ToCp1252(in_Argument, windowsForm) ? WidenText(windowsForm)
-                                                                : wstring();
+bool ShelfToolSystemFolder(const char* in_pTool, const std::string& in_Argument,
+                           wstring& io_Folder) {
+    plat::Result<std::string> folder = plat::fs::ArgumentWindowsPath(in_Argument);
+    if (!folder) {
+        std::fprintf(stderr, "%s: %s cannot be a folder of the system: %s\n", in_pTool,
+                     in_Argument.c_str(), folder.Message().c_str());
+        return false;
     }
-    plat::Result<std::string> folder = plat::fs::ToWindowsPath(in_Argument);
-    return folder ? WidenText(*folder) : wstring();
+    io_Folder = WidenText(*folder);
+    return true;
 }
 
 int ShelfToolArguments(const char* in_pTool, const char* in_pUsage, int in_lArguments, int argc,
@@ -55,13 +58,7 @@ int ShelfToolArguments(const char* in_pTool, const char* in_pUsage, int in_lArgu
             return 1;
         }
     }
-    io_Product = ShelfToolSystemFolder(argument);
-    if (io_Product.empty()) {
-        std::fprintf(stderr, "%s: %s cannot be a folder of the system\n", in_pTool,
-                     argument.c_str());
-        return 2;
-    }
-    return 0;
+    return ShelfToolSystemFolder(in_pTool, argument, io_Product) ? 0 : 2;
 }
 
 int RunShelfTool(const char* in_pTool, const char* in_pUsage, int in_lArguments, int argc,

@@ -12,9 +12,12 @@ class KrGuiEngine;
 class KrdDO;
 class KrnControlTower;
 
-// A folder argument in the system's Windows form: a host path, or an "X:\..." path of the drive
-// map; empty when it has none.
-wstring ShelfToolSystemFolder(const std::string& in_Argument);
+// A folder argument in the system's Windows form (platform/fs/ArgumentPath.h): a host path, or
+// an "X:\..." path of the drive map. False when it has none, said as "<tool>: <folder> cannot
+// be a folder of the system: <why>" (for a name without a code page 1252 form, with the way
+// round it).
+bool ShelfToolSystemFolder(const char* in_pTool, const std::string& in_Argument,
+                           wstring& io_Folder);
 
 // Checks the tool's command line: exactly in_lArguments arguments (else the usage line
 // "usage: <tool> <in_pUsage>" and 2), the first the product folder (a host path, or an "X:\..."

@@ -404,9 +404,8 @@ bool WritePages(KrGuiEngine& io_Engine, const wstring& in_Output, const std::str
 }
 
 int Write(const wstring& in_Product, const std::string& in_Output) {
-    wstring output = ShelfToolSystemFolder(in_Output);
-    if (output.empty()) {
-        std::fprintf(stderr, "%s: %s cannot be a folder of the system\n", kTool, in_Output.c_str());
+    wstring output;
+    if (!ShelfToolSystemFolder(kTool, in_Output, output)) {
         return 2;
     }
     AppendBackslash(output);

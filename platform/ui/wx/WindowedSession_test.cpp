@@ -10,8 +10,11 @@
 #include <wx/uiaction.h>
 #include <wx/window.h>
 
+#include <csignal>
 #include <cstdio>
 #include <string>
+
+#include "platform/ui/StopRequest.h"
 
 namespace plat::ui {
 namespace {
@@ -71,6 +74,23 @@ TEST(WindowedSessionTest, MessageBoxesOpenAsDialogsAndCloseOnTheirDefaultButton)
                                   "Books 2\xBB?",
                                   MessageButtons::YesNo, MessageIcon::Exclamation}),
                   MessageAnswer::No);
+    }
+
+    {
+        // Ctrl-C or SIGTERM while a question is open closes it with its default answer, as
+        // closing its window does, without a press: the caller ends as Cancel ends.
+        CatchStopRequests();
+        for (const int lSignal : {SIGINT, SIGTERM}) {
+            wxTimer raiser;
+            raiser.Bind(wxEVT_TIMER, [lSignal](wxTimerEvent&) { std::raise(lSignal); });
+            raiser.StartOnce(300);
+            EXPECT_EQ(ShowMessageBox({"Disk not inserted", "Give up the disk \"Books 2\"?",
+                                      MessageButtons::YesNo, MessageIcon::Exclamation}),
+                      MessageAnswer::No)
+                << lSignal;
+            EXPECT_TRUE(IsStopRequested());
+            ForgetStopRequest();
+        }
     }
 
     session->reset();

@@ -433,6 +433,11 @@ TEST(WxBookListDialogTest, ALongTitleGrowsTheDialogNoWiderThanTheScreen) {
         EXPECT_LT(pList->GetColSize(0),
                   controller.m_Layout.m_Measure(controller.m_State.m_Rows[1].m_Cells[0]));
         EXPECT_GE(pList->GetColSize(2), controller.m_Layout.m_Measure("Install in full"));
+        // The totals move with the grown columns: the required total stays under the current
+        // one, at the status column's left edge.
+        const int lStatusLeft = pList->GetPosition().x + pList->GetColSize(0);
+        EXPECT_EQ(Find<wxWindow>(1001)->GetPosition().x, lStatusLeft);
+        EXPECT_EQ(Find<wxWindow>(1002)->GetPosition().x, lStatusLeft);
         ClickOn(pDialog->FindWindow(wxID_CANCEL));
     }});
     EXPECT_EQ(ActiveBookListDialog()->Run(controller), DialogEnd::Cancel);

@@ -76,6 +76,11 @@ InsertDiskEnd WxInsertDiskDialog::Run(InsertDiskController& io_Controller) {
     };
     dialog.Bind(wxEVT_INIT_DIALOG, [&](wxInitDialogEvent& io_Event) {
         io_Event.Skip();
+        // Return goes to the button that has the focus, which would be the first in the
+        // platform's order, Cancel: OK, the default button, takes it, so that Return is OK.
+        if (wxWindow* pOk = dialog.FindWindow(wxID_OK); pOk != nullptr) {
+            dialog.CallAfter([pOk] { pOk->SetFocus(); });
+        }
         dialog.CallAfter(look);
     });
     wxTimer pump(&dialog);
