@@ -8,6 +8,7 @@
 #include "foundation/KruText.h"
 #include "foundation/config/KruLocations.h"
 #include "foundation/config/KruSettings.h"
+#include "foundation/sync/KruSemaphore.h"
 #include "installer/CMainFrame.h"
 #include "installer/KrdRegisterAllTypes.h"
 #include "installer/KrdSwap.h"
@@ -261,6 +262,9 @@ bool CShelfLoaderApp::TakeInstallLock() {
     plat::Result<KrgInstallLock> lock = KrgInstallLock::Take(m_ProductFolder);
     if (lock) {
         m_pInstallLock = std::make_unique<KrgInstallLock>(std::move(lock).Value());
+        // The lock of the product's tables is kept with the product too, so that programs with
+        // other runtime folders or prefixes wait for each other's table operations.
+        KruSemaphore::KeepWithProduct(m_ProductFolder);
         return true;
     }
     if (lock.GetStatus().Code() == plat::ErrorCode::InUse) {

@@ -1294,6 +1294,88 @@ TEST_F(ShelfLoaderFlowTest, ARecordHeldByAnotherProgramFailsItsBooksUntilItIsFre
     }
 }
 
+// The disk runs full while the first book's shelf place is appended to the bookcase (the
+// program's full-disk hook): the placement's answer is not taken for the outcome. The book is
+// not installed, its message names the bookcase and the full disk, no navigator check reaches
+// the person, the run ends with status 1, and the rerun installs it onto its shelf.
+TEST_F(ShelfLoaderFlowTest, AShelfPlaceCutByAFullDiskIsNoInstalledBook) {
+    MakeSet(false);
+    ChooseEveryBookInFull();
+    const std::vector<std::string> arguments{"SecondStage", m_Source, Product().string()};
+    setenv("QUILLORA_INSTALL_FULL_DISK_AT", "shelve:1", 1);
+    const CommandResult cut = Run("", arguments, {DisksOption()});
+    unsetenv("QUILLORA_INSTALL_FULL_DISK_AT");
+    EXPECT_EQ(cut.m_lExitCode, static_cast<int>(Status::kFailed)) << cut.m_Output;
+    EXPECT_EQ(cut.m_Output.find("navigator check"), std::string::npos) << cut.m_Output;
+    const std::string closing = ClosingLine(cut.m_Output);
+    for (const std::string& expected :
+         {std::string("5 books installed, 0 books left as they were, 1 book not installed: \""),
+          std::string("(its shelf place could not be written: no space left on the disk"),
+          (Product() / "Data" / "bookcase.dbf").string()}) {
+        EXPECT_NE(closing.find(expected), std::string::npos) << expected << "\n" << closing;
+    }
+    EXPECT_NE(ShelfListing().find("library: 5 books on 3 shelves"), std::string::npos);
+    const CommandResult again = Run("", arguments, {DisksOption()});
+    EXPECT_EQ(again.m_lExitCode, 0) << again.m_Output;
+    EXPECT_NE(again.m_Output.find("\n1 book installed, 5 books left as they were.\n"),
+              std::string::npos)
+        << again.m_Output;
+    ExpectEveryBookOnce(ShelfListing());
+}
+
+// A library as an earlier version of the install left it after a bookcase it could not write:
+// every book registered and its record marked done, but none on a shelf (the bookcase as it was
+// before the install). The rerun takes each book that names a shelf for not done, shelves it
+// from the library without asking for a disk, and counts it installed; the book that names no
+// shelf is left as it was.
+TEST_F(ShelfLoaderFlowTest, ARerunShelvesTheBooksAnEarlierRunLeftOnNoShelf) {
+    constexpr int kBooks = 10;
+    MakeSet(false, kBooks);
+    ChooseEveryBookInFull();
+    const fs::path data = Product() / "Data";
+    const fs::path before = TempPath("bookcase-before");
+    fs::create_directories(before);
+    for (const char* pFile : {"bookcase.dbf", "bookcase.cdx", "bookcase.fpt"}) {
+        if (fs::exists(data / pFile)) {
+            fs::copy_file(data / pFile, before / pFile);
+        }
+    }
+    const std::vector<std::string> arguments{"SecondStage", m_Source, Product().string()};
+    ASSERT_EQ(Run("", arguments, {DisksOption()}).m_lExitCode, 0);
+    for (const fs::directory_entry& file : fs::directory_iterator(before)) {
+        fs::copy_file(file.path(), data / file.path().filename(),
+                      fs::copy_options::overwrite_existing);
+    }
+    ASSERT_NE(ShelfListing().find("library: 10 books on 0 shelves"), std::string::npos);
+    // No --disks: a book that only lacks its shelf needs no disk.
+    const CommandResult again = Run("", arguments);
+    EXPECT_EQ(again.m_lExitCode, 0) << again.m_Output;
+    EXPECT_EQ(ClosingLine(again.m_Output), "9 books installed, 1 book left as it was.")
+        << again.m_Output;
+    ExpectEveryBookOnce(ShelfListing(), kBooks);
+    const CommandResult third = Run("", arguments);
+    EXPECT_EQ(third.m_lExitCode, 0) << third.m_Output;
+    EXPECT_EQ(ClosingLine(third.m_Output), "0 books installed, 10 books left as they were.")
+        << third.m_Output;
+}
+
+// Another program of the product holds the lock of the product's tables and never lets it go
+// (a process stopped in the middle of a table operation). The lock lives with the product, so a
+// lister with a runtime folder of its own meets it; it waits the bounded wait, not for ever,
+// and ends with status 1.
+TEST_F(ShelfLoaderFlowTest, AHeldTablesLockEndsAListerNamingTheLockAndItsHolder) {
+    using plat::sync::testing::ScopedEnvironmentVariable;
+    MakeSet(false);
+    const krd::testing::ExclusiveFileHolder holder(
+        std::vector<std::string>{"hold-tables", Product().string()});
+    ASSERT_TRUE(holder.IsHolding());
+    fs::create_directories(TempPath("run-other"));
+    const ScopedEnvironmentVariable runtime("XDG_RUNTIME_DIR", TempPath("run-other"));
+    const CommandResult listing =
+        RunCommand({(ProgramFolder() / "shelf_list").string(), Product().string()});
+    EXPECT_EQ(listing.m_lExitCode, 1) << listing.m_Output;
+}
+
 }  // namespace
 
 namespace {

@@ -124,7 +124,7 @@ KrdTableCodebase::~KrdTableCodebase() {
 }
 
 bool KrdTableCodebase::HoldLock() {
-    if (m_bLockHeld || !m_pSemaphore->Wait(-1)) {
+    if (m_bLockHeld || !m_pSemaphore->Wait(KrdTableLockGuard::kWaitMilliseconds)) {
         return false;
     }
     m_bLockHeld = true;
@@ -292,9 +292,7 @@ std::int16_t KrdTableCodebase::Open(wstring_view in_Path, std::uint8_t in_Create
                                     std::uint8_t in_Shareable) {
     KrdTableLockGuard lock(*m_pSemaphore, m_bLockHeld);
     if (!lock) {
-        SetLastStatus(plat::Status::Failure(plat::ErrorCode::InUse,
-                                            "the tables' lock was not obtained to open " +
-                                                plat::fs::Cp1252ToUtf8(NarrowText(in_Path))));
+        SetLastStatus(LockNotGiven("cannot open " + plat::fs::Cp1252ToUtf8(NarrowText(in_Path))));
         return -1;
     }
     // A table opened again lets go of the files it had first.

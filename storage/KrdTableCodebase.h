@@ -184,6 +184,9 @@ private:
     // The table refused before reaching the engine: the tables' lock not obtained
     // (in_bLocked false), no table open, or (in_bWriting) a table opened read-only.
     std::int16_t Refused(bool in_bLocked, const char* in_pAction, bool in_bWriting = false);
+    // The failure of an operation (in_What: "cannot <action> <path>") whose wait for the
+    // tables' lock ended without it: the lock file and its holder named.
+    plat::Status LockNotGiven(const std::string& in_What) const;
     // The engine answered in_Result (not kOk): its reason, from the thread's engine context.
     std::int16_t EngineFailed(plat::xbase::EngineResult in_Result, const char* in_pAction);
     // 0 for kOk, else EngineFailed.
