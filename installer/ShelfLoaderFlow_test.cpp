@@ -1024,6 +1024,36 @@ TEST_F(ShelfLoaderFlowTest, ASecondInstallOfTheProductIsRefusedWhileTheFirstRuns
     ExpectEveryBookOnce(ShelfListing());
 }
 
+// A second installer, with a runtime folder of its own, started while the first has disk 2 in
+// the drive (the first held still): it is refused by the product's lock before it touches the
+// drive map, so D: stays on disk 2 and the first's record of the map stays; the first then
+// installs every book once and ends with D: on disk 1 and no record left.
+TEST_F(ShelfLoaderFlowTest, ARefusedInstallerLeavesTheDriveMapToTheRunningOne) {
+    using plat::sync::testing::ScopedEnvironmentVariable;
+    MakeSet(false, 6, 24);
+    ChooseEveryBookInFull();
+    const std::vector<std::string> arguments{"SecondStage", m_Source, Product().string()};
+    const std::unique_ptr<RunningProgram> first = Start(arguments, {DisksOption()});
+    ASSERT_TRUE(first->ReadUntilLineStarting("--- disk 2 inserted")) << first->Output();
+    first->Signal(SIGSTOP);
+    const fs::path record = m_Prefix.Path() / "drives.before-disks";
+    EXPECT_TRUE(fs::exists(record));
+    {
+        fs::create_directories(TempPath("run-second"));
+        const ScopedEnvironmentVariable runtime("XDG_RUNTIME_DIR", TempPath("run-second"));
+        const CommandResult second = Run("", arguments, {DisksOption()});
+        EXPECT_EQ(second.m_lExitCode, static_cast<int>(Status::kRefused)) << second.m_Output;
+        EXPECT_EQ(second.m_Output.find("put back"), std::string::npos) << second.m_Output;
+    }
+    EXPECT_EQ(DriveLinkOfD(m_Prefix.Path()), Disk(2).string());
+    EXPECT_TRUE(fs::exists(record));
+    first->Signal(SIGCONT);
+    EXPECT_EQ(first->Finish(), 0) << first->Output();
+    EXPECT_EQ(DriveLinkOfD(m_Prefix.Path()), Disk(1).string());
+    EXPECT_FALSE(fs::exists(record));
+    ExpectEveryBookOnce(ShelfListing());
+}
+
 }  // namespace
 
 namespace {
