@@ -299,9 +299,10 @@ bool KreInstallEngine::LacksItsShelf(const KreInstallRecord& in_Record) {
         return false;
     }
     KrdBookDO* pBook = m_pLibrary->GetBookDO(in_Record.GetISBN());
-    // Only a bookcase that was read and holds no entry of the book says so; one that cannot be
-    // read now tells nothing.
-    return pBook != nullptr &&
+    // A placement marks the book seen: a book still new was never placed, while one that the
+    // user took off its shelf after its install stays off. Only a bookcase that was read and
+    // holds no entry of the book says it lacks one; one that cannot be read now tells nothing.
+    return pBook != nullptr && pBook->IsNew() &&
            CheckBookShelved(*m_pLibrary, *pBook).Code() == plat::ErrorCode::NotFound;
 }
 

@@ -63,9 +63,10 @@
 // (KreHeldBook.h) for the book's row, its own tables and, for a book new to the library, its
 // entry on the shelf it names; a book they do not hold so is not installed, with what they
 // lack (or the write that failed) as its cause. A record an earlier run marked done whose book
-// the library holds on none of the shelf it names (a shelf place an earlier version of the
-// install could not write and counted done all the same) is not carried out: the run shelves
-// the book from the library, without its disk.
+// the library holds on none of the shelf it names, still new (never placed: a placement marks
+// the book seen, so a book the user took off its shelves is not meant), is not carried out: a
+// shelf place an earlier version of the install could not write and counted done all the
+// same. The run shelves the book from the library, without its disk.
 //
 // Records that are not carried out are not reported one by one: those of a disk the user gave
 // up (the disk is not asked for again in the run) and those whose "DISKNUM" lies outside the

@@ -31,6 +31,7 @@
 #include "platform/module/Library.h"
 #include "platform/sync/SyncTestSupport.h"
 #include "platform/ui/UiSession.h"
+#include "storage/KrdTableCodebase.h"
 #include "storage/TableHolderTestSupport.h"
 #include "storage/TableTestSupport.h"
 #include "storage/tables/KrdSwapTable.h"
@@ -1354,10 +1355,10 @@ TEST_F(ShelfLoaderFlowTest, AShelfPlaceCutByAFullDiskIsNoInstalledBook) {
 }
 
 // A library as an earlier version of the install left it after a bookcase it could not write:
-// every book registered and its record marked done, but none on a shelf (the bookcase as it was
-// before the install). The rerun takes each book that names a shelf for not done, shelves it
-// from the library without asking for a disk, and counts it installed; the book that names no
-// shelf is left as it was.
+// every book registered, still new (never placed), and its record marked done, but none on a
+// shelf (the bookcase as it was before the install). The rerun takes each book that names a
+// shelf for not done, shelves it from the library without asking for a disk, and counts it
+// installed; the book that names no shelf is left as it was.
 TEST_F(ShelfLoaderFlowTest, ARerunShelvesTheBooksAnEarlierRunLeftOnNoShelf) {
     constexpr int kBooks = 10;
     MakeSet(false, kBooks);
@@ -1376,6 +1377,16 @@ TEST_F(ShelfLoaderFlowTest, ARerunShelvesTheBooksAnEarlierRunLeftOnNoShelf) {
         fs::copy_file(file.path(), data / file.path().filename(),
                       fs::copy_options::overwrite_existing);
     }
+    {
+        KrdTableCodebase library;
+        ASSERT_EQ(library.Open(WindowsForm(data / "library"), 0, 0, 0, 1), 0);
+        const std::int32_t lRows = library.GetRecordCount();
+        for (std::int32_t lRow = 1; lRow <= lRows; ++lRow) {
+            ASSERT_TRUE(library.GoTo(lRow) == 0 && library.AssignByte("NEWSTAT", 1) == 0 &&
+                        library.WriteRecord() == 0);
+        }
+    }
+    EndThreadTables();
     ASSERT_NE(ShelfListing().find("library: 10 books on 0 shelves"), std::string::npos);
     // No --disks: a book that only lacks its shelf needs no disk.
     const CommandResult again = Run("", arguments);
@@ -1387,6 +1398,25 @@ TEST_F(ShelfLoaderFlowTest, ARerunShelvesTheBooksAnEarlierRunLeftOnNoShelf) {
     EXPECT_EQ(third.m_lExitCode, 0) << third.m_Output;
     EXPECT_EQ(ClosingLine(third.m_Output), "0 books installed, 10 books left as they were.")
         << third.m_Output;
+}
+
+// A reader of ours keeps others from writing the bookcase table when the install starts, and
+// lets it go while the install copies its first book: the install's bookcase table, opened for
+// reading, is opened for writing again when a book's shelf place is written. Every book is
+// installed onto its shelf and the run ends with status 0.
+TEST_F(ShelfLoaderFlowTest, ABookcaseLetGoDuringTheRunTakesEveryShelfPlace) {
+    MakeSet(false, 6, 24);
+    ChooseEveryBookInFull();
+    auto pReader = std::make_unique<krd::testing::ExclusiveFileHolder>(std::vector<std::string>{
+        "open-deny-write", NarrowText(WindowsForm(Product() / "Data" / "bookcase"))});
+    ASSERT_TRUE(pReader->IsHolding());
+    const std::unique_ptr<RunningProgram> install =
+        Start({"SecondStage", m_Source, Product().string()}, {DisksOption()});
+    ASSERT_TRUE(install->ReadUntilLineStarting("progress")) << install->Output();
+    pReader.reset();
+    EXPECT_EQ(install->Finish(), 0) << install->Output();
+    EXPECT_EQ(install->Output().find("navigator check"), std::string::npos) << install->Output();
+    ExpectEveryBookOnce(ShelfListing());
 }
 
 // Another program of the product holds the lock of the product's tables and never lets it go
