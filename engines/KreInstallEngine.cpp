@@ -7,13 +7,16 @@
 #include <thread>
 #include <vector>
 
+#include "Navigator/Source/KrnCheck.h"
 #include "Navigator/Source/KrnControlTower.h"
 #include "Navigator/Source/KrnDONav.h"
 #include "Navigator/Source/KrnNavigatorType.h"
 #include "datamodel/KrdBookShelfDO.h"
 #include "datamodel/KrdFactory.h"
+#include "datamodel/KrdHierarchicalDS.h"
 #include "datamodel/KrdLibraryKind.h"
 #include "engines/KreBookEngine.h"
+#include "engines/KreHeldBook.h"
 #include "engines/KreInstallRecord.h"
 #include "engines/KreInstallSinks.h"
 #include "engines/KreInstallTable.h"
@@ -29,6 +32,7 @@
 #include "foundation/files/KruFolderTree.h"
 #include "foundation/files/KruPathText.h"
 #include "library/KrdBookAdder.h"
+#include "library/KrdBookCase.h"
 #include "library/KrdBookDO.h"
 #include "library/KrdLibrary.h"
 #include "library/KrdOpenTable.h"
@@ -88,6 +92,27 @@ bool IsNewBookInHand(const KreInstallRecord& in_Record) {
 bool IsDoneByEarlierRun(const KreInstallRecord& in_Record) {
     return HasWork(in_Record.GetAction()) && in_Record.GetStatus() == in_Record.StatusAfterAction();
 }
+
+// The actions after which the library holds the book.
+bool InstallsBook(int in_lAction) {
+    return in_lAction == KreInstallRecord::kActionFull ||
+           in_lAction == KreInstallRecord::kActionCompact ||
+           in_lAction == KreInstallRecord::kActionCompactToFull;
+}
+
+// While the install runs, a check of the navigator's that fails (an edit whose table refused the
+// write) is no line for the person: the edit's failure is found from the tables after the
+// book's steps (KreHeldBook.h) and reported as the book's cause.
+class QuietNavigatorChecks {
+public:
+    QuietNavigatorChecks() : m_Previous(KrnSetCheckSink([](const KrnCheckReport&) {})) {}
+    ~QuietNavigatorChecks() { KrnSetCheckSink(std::move(m_Previous)); }
+    QuietNavigatorChecks(const QuietNavigatorChecks&) = delete;
+    QuietNavigatorChecks& operator=(const QuietNavigatorChecks&) = delete;
+
+private:
+    KrnCheckSink m_Previous;
+};
 
 // The tests' kill hook (plat::KillAtTestPoint): QUILLORA_INSTALL_KILL_AT="<point>" or
 // "<point>:<n>" makes the process kill itself the n-th time a book reaches that point, so that
@@ -265,8 +290,25 @@ plat::Status KreInstallEngine::CauseOfStop() const {
     return {};
 }
 
+bool KreInstallEngine::IsCarriedOut(const KreInstallRecord& in_Record) {
+    return IsDoneByEarlierRun(in_Record) && !LacksItsShelf(in_Record);
+}
+
+bool KreInstallEngine::LacksItsShelf(const KreInstallRecord& in_Record) {
+    if (!m_pLibrary || !InstallsBook(in_Record.GetAction())) {
+        return false;
+    }
+    KrdBookDO* pBook = m_pLibrary->GetBookDO(in_Record.GetISBN());
+    // A placement marks the book seen: a book still new was never placed, while one that the
+    // user took off its shelf after its install stays off. Only a bookcase that was read and
+    // holds no entry of the book says it lacks one; one that cannot be read now tells nothing.
+    return pBook != nullptr && pBook->IsNew() &&
+           CheckBookShelved(*m_pLibrary, *pBook).Code() == plat::ErrorCode::NotFound;
+}
+
 bool KreInstallEngine::Run() {
     m_LeftOut.clear();
+    const QuietNavigatorChecks quietChecks;
     if (!m_pLibrary || !m_pControlTower || !m_pNavigator || !m_pShelfEngine) {
         ReportError(kMessageLibraryNotOpened,
                     m_pSwap != nullptr ? m_pSwap->GetProductFolder() : wstring());
@@ -285,7 +327,7 @@ bool KreInstallEngine::Run() {
             break;
         }
         const int lDisk = pRecord->GetDiskNumber();
-        if (HasWork(pRecord->GetAction()) && !IsDoneByEarlierRun(*pRecord) &&
+        if (HasWork(pRecord->GetAction()) && !IsCarriedOut(*pRecord) &&
             (lDisk < 1 || lDisk > lDisks)) {
             LeaveOut(*pRecord, KreLeftOutBook::Reason::kNoDiskOfSet);
         }
@@ -306,7 +348,7 @@ bool KreInstallEngine::Run() {
             }
             const int lAction = pRecord->GetAction();
             if (pRecord->GetDiskNumber() != lDisk || lAction == KreInstallRecord::kActionNone ||
-                IsDoneByEarlierRun(*pRecord)) {
+                IsCarriedOut(*pRecord)) {
                 continue;
             }
             // A cancel that came between two books (or during one without copies) ends the run
@@ -314,7 +356,9 @@ bool KreInstallEngine::Run() {
             if (m_bCancel) {
                 return false;
             }
-            if (NeedsDisk(lAction) && !bDiskPresent) {
+            // A book an earlier run installed that only lacks its shelf place is shelved
+            // from the library: its disk is not needed.
+            if (NeedsDisk(lAction) && !IsDoneByEarlierRun(*pRecord) && !bDiskPresent) {
                 if (!bGivenUp) {
                     bDiskPresent = RequestDisk(*pRecord);
                     bGivenUp = !bDiskPresent;
@@ -405,6 +449,9 @@ int KreInstallEngine::InstallBook(const KreInstallRecord& in_Record) {
     if (!IsSingleName(in_Record.GetISBN())) {
         return kBookFailed;  // its folders would lie outside the Books folder
     }
+    if (IsDoneByEarlierRun(in_Record)) {
+        return ShelveHeldBook(in_Record);
+    }
     // A program beside the install may have taken the work folder's folders away.
     if (!m_pLibrary->MakeUserFolders()) {
         KeepCause(plat::Status::Failure(
@@ -422,8 +469,54 @@ int KreInstallEngine::InstallBook(const KreInstallRecord& in_Record) {
         case KreInstallRecord::kActionFullToCompact:
             return MakeCompact(in_Record);
         default:
-            return MakeFull(in_Record);
+            if (const int lCode = MakeFull(in_Record); lCode != kDone) {
+                return lCode;
+            }
+            return CheckOutcome(in_Record.GetISBN(), false);
     }
+}
+
+int KreInstallEngine::ShelveHeldBook(const KreInstallRecord& in_Record) {
+    KrdBookDO* pBook = m_pLibrary->GetBookDO(in_Record.GetISBN());
+    if (pBook == nullptr || GetControlTower() == nullptr || !m_pShelfEngine || !m_pNavigator) {
+        return kRunStops;
+    }
+    if (const int lCode = ShelveNewBook(*pBook); lCode != kDone) {
+        return lCode;
+    }
+    return CheckOutcome(in_Record.GetISBN(), true);
+}
+
+int KreInstallEngine::CheckOutcome(const wstring& in_Isbn, bool in_bOnItsShelf) {
+    KrdBookDO* pBook = m_pLibrary->GetBookDO(in_Isbn);
+    if (pBook == nullptr) {
+        KeepCause(plat::Status::Failure(
+            plat::ErrorCode::NotFound,
+            "the library does not hold the book " + NarrowText(in_Isbn) + " after its install"));
+        return kRunStops;
+    }
+    if (plat::Status registered = CheckBookRegistered(*m_pLibrary, *pBook); !registered) {
+        KeepCause(registered);
+        return kRunStops;
+    }
+    if (!in_bOnItsShelf) {
+        return kDone;
+    }
+    if (plat::Status shelved = CheckBookShelved(*m_pLibrary, *pBook); !shelved) {
+        // The write the bookcase refused is the cause; the check says what is missing when no
+        // write said why.
+        KeepCause(BookcaseWriteFailure());
+        KeepCause(shelved);
+        return kBookNotShelved;
+    }
+    return kDone;
+}
+
+plat::Status KreInstallEngine::BookcaseWriteFailure() const {
+    KrdBookCase* pBookcase = m_pLibrary->GetBookCase();
+    KrdHierarchicalDS* pTree = pBookcase != nullptr ? pBookcase->GetSharedDS() : nullptr;
+    KrdTable* pTable = pTree != nullptr ? pTree->GetTable() : nullptr;
+    return pTable != nullptr ? pTable->GetLastStatus() : plat::Status();
 }
 
 bool KreInstallEngine::IsCdless() const {
@@ -546,7 +639,8 @@ int KreInstallEngine::AddBook(const KreInstallRecord& in_Record) {
     // attributes table again) and, when it is on no shelf yet, its shelf place. A book the
     // library held before the choice keeps its places, none when the user took it off every
     // shelf.
-    if (IsNewBookInHand(in_Record)) {
+    const bool bInHand = IsNewBookInHand(in_Record);
+    if (bInHand) {
         KrdBookDO* pBook = m_pLibrary->GetBookDO(isbn);
         if (pBook == nullptr || GetControlTower() == nullptr || !m_pShelfEngine || !m_pNavigator) {
             return kRunStops;
@@ -558,6 +652,9 @@ int KreInstallEngine::AddBook(const KreInstallRecord& in_Record) {
             }
             KillPoint("shelved");
         }
+    }
+    if (const int lHeld = CheckOutcome(isbn, bInHand); lHeld != kDone) {
+        return lHeld;
     }
     return bComplete ? kDone : kDoneIncomplete;
 }
@@ -589,8 +686,8 @@ int KreInstallEngine::AddNewBook(KrdBookAdder& io_Adder, const wstring& in_Isbn,
             lCode = kRunStops;
         } else if (KrdBookDO* pBook = m_pLibrary->GetBookDO(in_Isbn); pBook == nullptr) {
             lCode = kRunStops;
-        } else {
-            lCode = ShelveNewBook(*pBook);
+        } else if (lCode = ShelveNewBook(*pBook); lCode == kDone) {
+            lCode = CheckOutcome(in_Isbn, true);
         }
     } catch (...) {
         RollBackAdd(io_Adder, in_Isbn);
@@ -702,10 +799,14 @@ int KreInstallEngine::ShelveNewBook(KrdBookDO& io_Book) {
     KrdBookShelfDO* pNewShelf = nullptr;
     // books read the book's row with the notice above: the placement marks the book seen
     // through it.
-    if (!m_pShelfEngine->PlaceListedBook(&books, pNewShelf)) {
-        // A book whose attributes cannot be read names no shelf because it is damaged. Any
-        // other book that stands on no shelf now (it names none, or its shelf cannot be made)
-        // is installed all the same: the user shelves it.
+    const bool bPlaced = [this, &books, &pNewShelf] {
+        const FullDiskPoint fullDisk("shelve");
+        return m_pShelfEngine->PlaceListedBook(&books, pNewShelf);
+    }();
+    if (!bPlaced) {
+        // A book whose attributes cannot be read names no shelf because it is damaged. Whether
+        // any other book stands on the shelf it names is the bookcase's to say (CheckOutcome):
+        // one that names none is installed onto none.
         wstring attributes;
         m_pLibrary->GetBookKindPath(attributes, KrdLibraryKind::kAttributesTable,
                                     io_Book.GetBookPath(), KrdPathLocation::kDataOnly, true);

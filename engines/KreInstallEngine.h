@@ -55,9 +55,18 @@
 // the book stays in the library.
 //
 // A new book is put on the shelf its attributes (or its template set) name; a book that names
-// none, or whose shelf cannot be made, is installed all the same and stays on no shelf. A book
-// that names a shelf while the bookcase table cannot be written (code 4) is not installed: a
-// book reported installed is on the shelf it names.
+// none is installed all the same and stays on no shelf. A book that names a shelf and does not
+// stand on it once its steps are done (the bookcase table could not be written, or the edit
+// failed, code 4) is not installed: a book reported installed is on the shelf it names.
+//
+// What a book's steps answered is not its outcome: after them the library's tables are read
+// (KreHeldBook.h) for the book's row, its own tables and, for a book new to the library, its
+// entry on the shelf it names; a book they do not hold so is not installed, with what they
+// lack (or the write that failed) as its cause. A record an earlier run marked done whose book
+// the library holds on none of the shelf it names, still new (never placed: a placement marks
+// the book seen, so a book the user took off its shelves is not meant), is not carried out: a
+// shelf place an earlier version of the install could not write and counted done all the
+// same. The run shelves the book from the library, without its disk.
 //
 // Records that are not carried out are not reported one by one: those of a disk the user gave
 // up (the disk is not asked for again in the run) and those whose "DISKNUM" lies outside the
@@ -178,6 +187,10 @@ public:
     const std::vector<KreLeftOutBook>& GetLeftOutBooks() const { return m_LeftOut; }
     // One record's action; the code (see above). The book callback hears of the record first.
     int InstallBook(const KreInstallRecord& in_Record);
+    // Whether an earlier run carried the record out to its end: its status is the one its
+    // action gives, and its book, when the library holds it, is not missing from the shelf it
+    // names (see above). The host's count of the books to do asks this too.
+    bool IsCarriedOut(const KreInstallRecord& in_Record);
     // Asks the disk-swap callback for the record's disk; false without one.
     bool RequestDisk(const KreInstallRecord& in_Record);
     // Tells the error callback, when one is set.
@@ -199,11 +212,22 @@ private:
     // The steps of a new book after its copy: commit, register, shelve; undone on failure.
     int AddNewBook(KrdBookAdder& io_Adder, const wstring& in_Isbn, bool in_bComplete);
     // Puts the registered book on its shelf through a navigator connected to the engine's
-    // own: kDone (on its shelf, or on none when it names none or the shelf cannot be made),
-    // kBookNotShelved when it names a shelf and the bookcase table cannot be written (the
-    // cause kept in m_BookCause for the book's message), kRunStops when the navigators do not
-    // hold it or its attributes table is damaged.
+    // own: kDone once the placement was tried (whether the book stands there is
+    // CheckOutcome's to say), kBookNotShelved when it names a shelf and the bookcase table
+    // cannot be written (the cause kept in m_BookCause for the book's message), kRunStops when
+    // the navigators do not hold it or its attributes table is damaged.
     int ShelveNewBook(KrdBookDO& io_Book);
+    // A record done by an earlier run whose book the library holds but not on the shelf it
+    // names (LacksItsShelf): the book is shelved, then checked.
+    int ShelveHeldBook(const KreInstallRecord& in_Record);
+    bool LacksItsShelf(const KreInstallRecord& in_Record);
+    // What the library's tables hold of the book after its steps: kDone when its row and its
+    // own tables are there and, with in_bOnItsShelf, it stands on the shelf it names;
+    // kRunStops (row or tables missing) or kBookNotShelved otherwise, the cause kept.
+    int CheckOutcome(const wstring& in_Isbn, bool in_bOnItsShelf);
+    // The last failure of the bookcase's shared table (a write an edit of the navigator's
+    // made and the table refused); success when none.
+    plat::Status BookcaseWriteFailure() const;
     // The removal's navigator steps: the book off every shelf of the bookcase, then out of
     // the binders' book list (the shelf engine's deletions, announced to every navigator).
     void RemoveFromShelves(KrnControlTower* in_pTower, KrdBookDO* in_pBook);

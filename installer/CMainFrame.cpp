@@ -328,7 +328,7 @@ ShelfLoaderExitStatus CMainFrame::RunSecondStage() {
         engine.SetBookCallback(this);
         engine.SetErrorCallback(this);
         const KrgSwapCD swapCallback(engine, this);
-        StartTally();
+        StartTally(engine);
         pProgress->SetBookCount(m_lBooksToDo);
         m_pEngine = &engine;
         const bool bDone = engine.Run();
@@ -406,7 +406,7 @@ void CMainFrame::OnBookNotify(const KrdSwapDO& in_Record) {
     }
 }
 
-void CMainFrame::StartTally() {
+void CMainFrame::StartTally(KreInstallEngine& io_Engine) {
     m_lBooksToDo = 0;
     m_lBooksUntouched = 0;
     m_lBooksInstalled = 0;
@@ -418,10 +418,10 @@ void CMainFrame::StartTally() {
             if (!pRecord) {
                 return;
             }
-            // A book whose status is already the one its action gives was done by an earlier
-            // run.
+            // A book that an earlier run carried out to its end, as the library holds it, is
+            // left as it was.
             const bool bToDo = KrgShelfLoaderProgressDlg::ActionString(pRecord->GetAction()) != 0 &&
-                               pRecord->GetStatus() != pRecord->StatusAfterAction();
+                               !io_Engine.IsCarriedOut(*pRecord);
             ++(bToDo ? m_lBooksToDo : m_lBooksUntouched);
         }
     } catch (const KruException&) {

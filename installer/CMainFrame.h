@@ -158,8 +158,9 @@ private:
     void ShowChoiceRecorded();
     // The bytes the books on the disks take now.
     std::int64_t CurrentSize();
-    // Counts the swap table's books for the install stage's tally (see the file comment).
-    void StartTally();
+    // Counts the swap table's books for the install stage's tally (see the file comment): a
+    // book is left as it was when the engine finds its record carried out.
+    void StartTally(KreInstallEngine& io_Engine);
     // The install stage's last line (see the file comment); in_LeftOut: the books the engine
     // passed over (a disk given up, a disk not of the set), which no message reported.
     std::string TallyLine(const std::vector<KreLeftOutBook>& in_LeftOut) const;

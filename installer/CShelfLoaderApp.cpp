@@ -1,5 +1,7 @@
 #include "installer/CShelfLoaderApp.h"
 
+#include <iostream>
+
 #include <algorithm>
 #include <cstdint>
 #include <utility>
@@ -8,6 +10,7 @@
 #include "foundation/KruText.h"
 #include "foundation/config/KruLocations.h"
 #include "foundation/config/KruSettings.h"
+#include "foundation/sync/KruSemaphore.h"
 #include "installer/CMainFrame.h"
 #include "installer/KrdRegisterAllTypes.h"
 #include "installer/KrdSwap.h"
@@ -18,6 +21,7 @@
 #include "platform/fs/CodePage.h"
 #include "platform/fs/PathMap.h"
 #include "platform/module/Library.h"
+#include "platform/ui/HeadlessInsertDiskDialog.h"
 #include "platform/ui/MessageBox.h"
 #include "storage/KrdThreadTableState.h"
 
@@ -257,6 +261,12 @@ bool CShelfLoaderApp::TakeInstallLock() {
     plat::Result<KrgInstallLock> lock = KrgInstallLock::Take(m_ProductFolder);
     if (lock) {
         m_pInstallLock = std::make_unique<KrgInstallLock>(std::move(lock).Value());
+        // The lock of the product's tables is kept with the product too, so that programs with
+        // other runtime folders or prefixes wait for each other's table operations.
+        KruSemaphore::KeepWithProduct(m_ProductFolder);
+        // Only now, the product's lock held: a run that is refused leaves the drive map to the
+        // run that holds it.
+        plat::ui::PutBackDriveMapLeftBehind(std::cout);
         return true;
     }
     if (lock.GetStatus().Code() == plat::ErrorCode::InUse) {

@@ -31,6 +31,7 @@
 #include "platform/module/Library.h"
 #include "platform/sync/SyncTestSupport.h"
 #include "platform/ui/UiSession.h"
+#include "storage/KrdTableCodebase.h"
 #include "storage/TableHolderTestSupport.h"
 #include "storage/TableTestSupport.h"
 #include "storage/tables/KrdSwapTable.h"
@@ -1146,6 +1147,36 @@ TEST_F(ShelfLoaderFlowTest, ASecondInstallOfTheProductIsRefusedWhileTheFirstRuns
     ExpectEveryBookOnce(ShelfListing());
 }
 
+// A second installer, with a runtime folder of its own, started while the first has disk 2 in
+// the drive (the first held still): it is refused by the product's lock before it touches the
+// drive map, so D: stays on disk 2 and the first's record of the map stays; the first then
+// installs every book once and ends with D: on disk 1 and no record left.
+TEST_F(ShelfLoaderFlowTest, ARefusedInstallerLeavesTheDriveMapToTheRunningOne) {
+    using plat::sync::testing::ScopedEnvironmentVariable;
+    MakeSet(false, 6, 24);
+    ChooseEveryBookInFull();
+    const std::vector<std::string> arguments{"SecondStage", m_Source, Product().string()};
+    const std::unique_ptr<RunningProgram> first = Start(arguments, {DisksOption()});
+    ASSERT_TRUE(first->ReadUntilLineStarting("--- disk 2 inserted")) << first->Output();
+    first->Signal(SIGSTOP);
+    const fs::path record = m_Prefix.Path() / "drives.before-disks";
+    EXPECT_TRUE(fs::exists(record));
+    {
+        fs::create_directories(TempPath("run-second"));
+        const ScopedEnvironmentVariable runtime("XDG_RUNTIME_DIR", TempPath("run-second"));
+        const CommandResult second = Run("", arguments, {DisksOption()});
+        EXPECT_EQ(second.m_lExitCode, static_cast<int>(Status::kRefused)) << second.m_Output;
+        EXPECT_EQ(second.m_Output.find("put back"), std::string::npos) << second.m_Output;
+    }
+    EXPECT_EQ(DriveLinkOfD(m_Prefix.Path()), Disk(2).string());
+    EXPECT_TRUE(fs::exists(record));
+    first->Signal(SIGCONT);
+    EXPECT_EQ(first->Finish(), 0) << first->Output();
+    EXPECT_EQ(DriveLinkOfD(m_Prefix.Path()), Disk(1).string());
+    EXPECT_FALSE(fs::exists(record));
+    ExpectEveryBookOnce(ShelfListing());
+}
+
 }  // namespace
 
 namespace {
@@ -1414,6 +1445,117 @@ TEST_F(ShelfLoaderFlowTest, ARecordHeldByAnotherProgramFailsItsBooksUntilItIsFre
         EXPECT_EQ(again.m_lExitCode, 0) << again.m_Output;
         ExpectEveryBookOnce(ShelfListing());
     }
+}
+
+// The disk runs full while the first book's shelf place is appended to the bookcase (the
+// program's full-disk hook): the placement's answer is not taken for the outcome. The book is
+// not installed, its message names the bookcase and the full disk, no navigator check reaches
+// the person, the run ends with status 1, and the rerun installs it onto its shelf.
+TEST_F(ShelfLoaderFlowTest, AShelfPlaceCutByAFullDiskIsNoInstalledBook) {
+    MakeSet(false);
+    ChooseEveryBookInFull();
+    const std::vector<std::string> arguments{"SecondStage", m_Source, Product().string()};
+    setenv("QUILLORA_INSTALL_FULL_DISK_AT", "shelve:1", 1);
+    const CommandResult cut = Run("", arguments, {DisksOption()});
+    unsetenv("QUILLORA_INSTALL_FULL_DISK_AT");
+    EXPECT_EQ(cut.m_lExitCode, static_cast<int>(Status::kFailed)) << cut.m_Output;
+    EXPECT_EQ(cut.m_Output.find("navigator check"), std::string::npos) << cut.m_Output;
+    const std::string closing = ClosingLine(cut.m_Output);
+    for (const std::string& expected :
+         {std::string("5 books installed, 0 books left as they were, 1 book not installed: \""),
+          std::string("(its shelf place could not be written: no space left on the disk"),
+          (Product() / "Data" / "bookcase.dbf").string()}) {
+        EXPECT_NE(closing.find(expected), std::string::npos) << expected << "\n" << closing;
+    }
+    EXPECT_NE(ShelfListing().find("library: 5 books on 3 shelves"), std::string::npos);
+    const CommandResult again = Run("", arguments, {DisksOption()});
+    EXPECT_EQ(again.m_lExitCode, 0) << again.m_Output;
+    EXPECT_NE(again.m_Output.find("\n1 book installed, 5 books left as they were.\n"),
+              std::string::npos)
+        << again.m_Output;
+    ExpectEveryBookOnce(ShelfListing());
+}
+
+// A library as an earlier version of the install left it after a bookcase it could not write:
+// every book registered, still new (never placed), and its record marked done, but none on a
+// shelf (the bookcase as it was before the install). The rerun takes each book that names a
+// shelf for not done, shelves it from the library without asking for a disk, and counts it
+// installed; the book that names no shelf is left as it was.
+TEST_F(ShelfLoaderFlowTest, ARerunShelvesTheBooksAnEarlierRunLeftOnNoShelf) {
+    constexpr int kBooks = 10;
+    MakeSet(false, kBooks);
+    ChooseEveryBookInFull();
+    const fs::path data = Product() / "Data";
+    const fs::path before = TempPath("bookcase-before");
+    fs::create_directories(before);
+    for (const char* pFile : {"bookcase.dbf", "bookcase.cdx", "bookcase.fpt"}) {
+        if (fs::exists(data / pFile)) {
+            fs::copy_file(data / pFile, before / pFile);
+        }
+    }
+    const std::vector<std::string> arguments{"SecondStage", m_Source, Product().string()};
+    ASSERT_EQ(Run("", arguments, {DisksOption()}).m_lExitCode, 0);
+    for (const fs::directory_entry& file : fs::directory_iterator(before)) {
+        fs::copy_file(file.path(), data / file.path().filename(),
+                      fs::copy_options::overwrite_existing);
+    }
+    {
+        KrdTableCodebase library;
+        ASSERT_EQ(library.Open(WindowsForm(data / "library"), 0, 0, 0, 1), 0);
+        const std::int32_t lRows = library.GetRecordCount();
+        for (std::int32_t lRow = 1; lRow <= lRows; ++lRow) {
+            ASSERT_TRUE(library.GoTo(lRow) == 0 && library.AssignByte("NEWSTAT", 1) == 0 &&
+                        library.WriteRecord() == 0);
+        }
+    }
+    EndThreadTables();
+    ASSERT_NE(ShelfListing().find("library: 10 books on 0 shelves"), std::string::npos);
+    // No --disks: a book that only lacks its shelf needs no disk.
+    const CommandResult again = Run("", arguments);
+    EXPECT_EQ(again.m_lExitCode, 0) << again.m_Output;
+    EXPECT_EQ(ClosingLine(again.m_Output), "9 books installed, 1 book left as it was.")
+        << again.m_Output;
+    ExpectEveryBookOnce(ShelfListing(), kBooks);
+    const CommandResult third = Run("", arguments);
+    EXPECT_EQ(third.m_lExitCode, 0) << third.m_Output;
+    EXPECT_EQ(ClosingLine(third.m_Output), "0 books installed, 10 books left as they were.")
+        << third.m_Output;
+}
+
+// A reader of ours keeps others from writing the bookcase table when the install starts, and
+// lets it go while the install copies its first book: the install's bookcase table, opened for
+// reading, is opened for writing again when a book's shelf place is written. Every book is
+// installed onto its shelf and the run ends with status 0.
+TEST_F(ShelfLoaderFlowTest, ABookcaseLetGoDuringTheRunTakesEveryShelfPlace) {
+    MakeSet(false, 6, 24);
+    ChooseEveryBookInFull();
+    auto pReader = std::make_unique<krd::testing::ExclusiveFileHolder>(std::vector<std::string>{
+        "open-deny-write", NarrowText(WindowsForm(Product() / "Data" / "bookcase"))});
+    ASSERT_TRUE(pReader->IsHolding());
+    const std::unique_ptr<RunningProgram> install =
+        Start({"SecondStage", m_Source, Product().string()}, {DisksOption()});
+    ASSERT_TRUE(install->ReadUntilLineStarting("progress")) << install->Output();
+    pReader.reset();
+    EXPECT_EQ(install->Finish(), 0) << install->Output();
+    EXPECT_EQ(install->Output().find("navigator check"), std::string::npos) << install->Output();
+    ExpectEveryBookOnce(ShelfListing());
+}
+
+// Another program of the product holds the lock of the product's tables and never lets it go
+// (a process stopped in the middle of a table operation). The lock lives with the product, so a
+// lister with a runtime folder of its own meets it; it waits the bounded wait, not for ever,
+// and ends with status 1.
+TEST_F(ShelfLoaderFlowTest, AHeldTablesLockEndsAListerNamingTheLockAndItsHolder) {
+    using plat::sync::testing::ScopedEnvironmentVariable;
+    MakeSet(false);
+    const krd::testing::ExclusiveFileHolder holder(
+        std::vector<std::string>{"hold-tables", Product().string()});
+    ASSERT_TRUE(holder.IsHolding());
+    fs::create_directories(TempPath("run-other"));
+    const ScopedEnvironmentVariable runtime("XDG_RUNTIME_DIR", TempPath("run-other"));
+    const CommandResult listing =
+        RunCommand({(ProgramFolder() / "shelf_list").string(), Product().string()});
+    EXPECT_EQ(listing.m_lExitCode, 1) << listing.m_Output;
 }
 
 }  // namespace

@@ -210,8 +210,8 @@ public:
     // between run under it without waiting again, so no other thread or process sees or
     // changes the table between them (drawing a new identifier and appending its record).
     // While it is held, no operation of another table object may be called: the lock is not
-    // re-entrant and that call would wait for ever. false when the lock is not obtained or
-    // this object holds it already.
+    // re-entrant and that call would wait for the lock's whole bounded wait, then fail. false when
+    // the lock is not obtained or this object holds it already.
     [[nodiscard]] virtual bool HoldLock() = 0;
     // Gives back the lock that HoldLock took; false when HoldLock did not take it.
     [[nodiscard]] virtual bool ReleaseLock() = 0;

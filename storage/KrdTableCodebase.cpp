@@ -1,5 +1,8 @@
 #include "storage/KrdTableCodebase.h"
 
+#include <chrono>
+#include <thread>
+
 #include "foundation/KruException.h"
 #include "foundation/KruText.h"
 #include "foundation/sync/KruSemaphore.h"
@@ -124,7 +127,7 @@ KrdTableCodebase::~KrdTableCodebase() {
 }
 
 bool KrdTableCodebase::HoldLock() {
-    if (m_bLockHeld || !m_pSemaphore->Wait(-1)) {
+    if (m_bLockHeld || !m_pSemaphore->Wait(KrdTableLockGuard::kWaitMilliseconds)) {
         return false;
     }
     m_bLockHeld = true;
@@ -143,7 +146,7 @@ bool KrdTableCodebase::ReleaseLock() {
 
 bool KrdTableCodebase::BeginBatch() {
     KrdTableLockGuard lock(*m_pSemaphore, m_bLockHeld);
-    if (!lock || !m_Handle || m_bReadOnly) {
+    if (!lock || !m_Handle || !WritableAgain()) {
         return Refused(static_cast<bool>(lock), "begin a batch of", true) == 0;
     }
     return Checked(m_Handle->BeginBatch(DataFile::BatchKind::kPrivate), "begin a batch of") == 0;
@@ -292,9 +295,7 @@ std::int16_t KrdTableCodebase::Open(wstring_view in_Path, std::uint8_t in_Create
                                     std::uint8_t in_Shareable) {
     KrdTableLockGuard lock(*m_pSemaphore, m_bLockHeld);
     if (!lock) {
-        SetLastStatus(plat::Status::Failure(plat::ErrorCode::InUse,
-                                            "the tables' lock was not obtained to open " +
-                                                plat::fs::Cp1252ToUtf8(NarrowText(in_Path))));
+        SetLastStatus(LockNotGiven("cannot open " + plat::fs::Cp1252ToUtf8(NarrowText(in_Path))));
         return -1;
     }
     // A table opened again lets go of the files it had first.
@@ -374,6 +375,70 @@ std::int16_t KrdTableCodebase::Open(wstring_view in_Path, std::uint8_t in_Create
     return 0;
 }
 
+bool KrdTableCodebase::WritableAgain() {
+    if (!m_bReadOnly) {
+        return true;
+    }
+    if (!m_Handle || m_Handle->IsInBatch()) {
+        return false;
+    }
+    std::string base;
+    std::string hostBase;
+    if (!MapTableBase(m_Path, base, hostBase)) {
+        return false;
+    }
+    // Nothing was ever changed through a read-only handle, so the new handle only needs the
+    // record the old one stood on.
+    const std::int32_t lRecord = m_Handle->RecordNumber();
+    plat::xbase::Settings& settings = m_pContext->GetSettings();
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point giveUpAt = Clock::now() + plat::xbase::FileHandle::kLockWait;
+    constexpr auto kPause = std::chrono::milliseconds(20);
+    for (;;) {
+        settings.m_Access = m_Shareable != 0 ? AccessMode::kShared : AccessMode::kDenyWrite;
+        settings.m_bReadOnly = false;
+        // A handle of this table that denies writing would deny this one too: it goes first.
+        if (m_Shareable == 0) {
+            static_cast<void>(m_Handle.Close());  // read-only: it has nothing to write
+        }
+        plat::Status cause;
+        std::unique_ptr<DataFile> pFile = OpenDataFile(hostBase, cause);
+        m_pContext->ClearError();
+        if (pFile && !pFile->IsReadOnly()) {
+            static_cast<void>(m_Handle.Close());  // read-only: it has nothing to write
+            m_Handle = KrdTableHandle(m_pContext, std::move(pFile));
+            m_bReadOnly = false;
+            m_ReadOnlyCause = {};
+            m_bTagSelected = false;
+            if (lRecord > 0) {
+                static_cast<void>(m_Handle->Go(lRecord));
+            }
+            return true;
+        }
+        if (!m_Handle) {
+            // Opened for reading again, as before the attempt.
+            settings.m_bReadOnly = true;
+            plat::Status again;
+            if (std::unique_ptr<DataFile> pReading = OpenDataFile(hostBase, again)) {
+                m_Handle = KrdTableHandle(m_pContext, std::move(pReading));
+                if (lRecord > 0) {
+                    static_cast<void>(m_Handle->Go(lRecord));
+                }
+            }
+            m_pContext->ClearError();
+        }
+        // Only another program that keeps others from writing is waited for, as a lock is.
+        if (pFile || cause.Code() != plat::ErrorCode::InUse || Clock::now() >= giveUpAt ||
+            !m_Handle) {
+            if (!pFile && !cause.IsOk()) {
+                m_ReadOnlyCause = cause;
+            }
+            return false;
+        }
+        std::this_thread::sleep_for(kPause);
+    }
+}
+
 std::int16_t KrdTableCodebase::Close() {
     KrdTableLockGuard lock(*m_pSemaphore, m_bLockHeld);
     if (!lock) {
@@ -425,7 +490,7 @@ std::int16_t KrdTableCodebase::Flush() {
 
 std::int16_t KrdTableCodebase::AppendStart() {
     KrdTableLockGuard lock(*m_pSemaphore, m_bLockHeld);
-    if (!lock || !m_Handle || m_bReadOnly) {
+    if (!lock || !m_Handle || !WritableAgain()) {
         return Refused(static_cast<bool>(lock), "start a record of", true);
     }
     return Checked(m_Handle->AppendStart(), "start a record of");
@@ -459,7 +524,7 @@ std::int16_t KrdTableCodebase::Append() {
 
 std::int16_t KrdTableCodebase::WriteRecord() {
     KrdTableLockGuard lock(*m_pSemaphore, m_bLockHeld);
-    if (!lock || !m_Handle || m_bReadOnly) {
+    if (!lock || !m_Handle || !WritableAgain()) {
         return Refused(static_cast<bool>(lock), "write a record of", true);
     }
     if (m_Handle->Write() != EngineResult::kOk) {

@@ -9,11 +9,14 @@
 // serialised across threads and processes. An operation called from inside another operation
 // of the same object runs under the lock already held. The lock is a scope guard: it is
 // given back on every way out of the operation that took it, an exception included. Two table
-// objects' operations must never nest (the second would wait for ever).
+// objects' operations must never nest (the second would wait out the lock's bounded wait and
+// fail).
 //
 // Files: paths are Windows-form base paths, mapped to host paths through platform/fs. A table
 // whose files are read-only is made writable when their attributes can be cleared, else it
-// opens read-only; while open read-only, DeleteRecord, WriteRecord and Unlock are refused.
+// opens read-only, as it does while another program keeps others from writing it. A write to a
+// table open read-only first opens it for writing again (WritableAgain); while that fails,
+// changes of fields, AppendStart, WriteRecord, BeginBatch and Unlock are refused.
 #pragma once
 
 #include <cstdint>
@@ -160,6 +163,13 @@ private:
     // Hands the open file to the manager (shareable table) or closes it; true when the engine
     // reports no failure.
     bool DisposeHandle();
+    // The gate of every write: true for a table open for writing. A table open read-only (its
+    // open for writing was refused, or a kept handle was read-only) is opened again for
+    // writing, standing on the same record; while another program keeps others from writing
+    // it, that is tried again as a lock is waited for (plat::xbase::FileHandle::kLockWait),
+    // so that a table is never kept read-only for a program that has let it go since. False,
+    // the table still read-only (the cause kept for the refusal), otherwise.
+    bool WritableAgain();
     // Creates the table's files from the field and tag lists and keeps them open; records the
     // outcome as the last status.
     std::int16_t CreateTable(const std::string& in_Base, const std::string& in_HostBase);
@@ -184,6 +194,9 @@ private:
     // The table refused before reaching the engine: the tables' lock not obtained
     // (in_bLocked false), no table open, or (in_bWriting) a table opened read-only.
     std::int16_t Refused(bool in_bLocked, const char* in_pAction, bool in_bWriting = false);
+    // The failure of an operation (in_What: "cannot <action> <path>") whose wait for the
+    // tables' lock ended without it: the lock file and its holder named.
+    plat::Status LockNotGiven(const std::string& in_What) const;
     // The engine answered in_Result (not kOk): its reason, from the thread's engine context.
     std::int16_t EngineFailed(plat::xbase::EngineResult in_Result, const char* in_pAction);
     // 0 for kOk, else EngineFailed.

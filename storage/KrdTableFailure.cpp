@@ -2,6 +2,7 @@
 #include "foundation/KruText.h"
 #include "platform/fs/CodePage.h"
 #include "storage/KrdTableCodebase.h"
+#include "storage/KrdTableLock.h"
 
 using plat::xbase::EngineResult;
 
@@ -27,11 +28,22 @@ std::int16_t KrdTableCodebase::Failed(plat::Status in_Cause) {
     return -1;
 }
 
+plat::Status KrdTableCodebase::LockNotGiven(const std::string& in_What) const {
+    // The wait is bounded: its holder may be stopped. The message names the lock that guards
+    // the tables and who holds it.
+    const std::string holder = m_pSemaphore->DescribeHolder();
+    return plat::Status::Failure(
+        plat::ErrorCode::InUse,
+        in_What + ": the lock of the tables, " + m_pSemaphore->LockPath().string() +
+            ", was not given within " +
+            std::to_string(KrdTableLockGuard::kWaitMilliseconds / 1000) + " seconds" +
+            (holder.empty() ? std::string() : " (" + holder + " holds it)"));
+}
+
 std::int16_t KrdTableCodebase::Refused(bool in_bLocked, const char* in_pAction, bool in_bWriting) {
     const std::string what = WhatFailed(in_pAction, m_Path);
     if (!in_bLocked) {
-        return Failed(plat::Status::Failure(plat::ErrorCode::InUse,
-                                            what + ": the tables' lock was not obtained"));
+        return Failed(LockNotGiven(what));
     }
     if (!m_Handle) {
         // A table whose Open failed: the reason the caller needs is why it is not open, which

@@ -79,13 +79,18 @@ std::int16_t KrdTableCodebase::StoreValue(const char* in_pField,
     if (!lock || !m_Handle) {
         return Refused(static_cast<bool>(lock), action.c_str(), true);
     }
+    // Before the field is looked up: a table opened for writing again has a new handle.
+    const bool bWritable = WritableAgain();
+    if (!m_Handle) {
+        return Refused(true, action.c_str(), true);
+    }
     // A field the table does not have is the caller's question (HasField), not a failure of
     // the table: it keeps no reason.
     const FieldLayout* pField = FindField(in_pField);
     if (pField == nullptr) {
         return -1;
     }
-    if (m_bReadOnly) {
+    if (!bWritable) {
         return Refused(true, "change a field of", true);
     }
     EngineResult result = EngineResult::kOk;

@@ -5,6 +5,8 @@
 //   storage_table_probe hold <host path of a file>
 //   storage_table_probe lock-record <base> <record>
 //   storage_table_probe lock-from-record <host path of a data file> <record>
+//   storage_table_probe hold-tables <host path of a product folder>
+//   storage_table_probe open-deny-write <base>
 //
 // hold opens the file exclusively through the file layer, as another program of ours that
 // keeps a table to itself does, prints "holding" and keeps it until its standard input ends
@@ -14,7 +16,11 @@
 // "holding" and keeps it the same way. lock-from-record locks the data file from the record's
 // lock byte to the end of the file, as another program that locks the record with lockf (whose
 // range runs to the end of the file) does: the later lock bytes (the append's, the access
-// modes') are held too. It holds the lock the same way.
+// modes') are held too. It holds the lock the same way. hold-tables keeps the lock of the
+// product's tables (the tables' semaphore, kept with the product) as a table operation of a
+// program stopped in its middle does, and holds it the same way. open-deny-write opens the table
+// at the Windows-form base path keeping others from writing it, as a reader of ours may, holds
+// it the same way and closes it when its standard input ends.
 //
 // Opens the table at the Windows-form base path and appends <count> records with the IDs
 // <first id> onwards (NAME "n<id>", KIND id % 7, NOTE "note <id>" repeated), printing
@@ -31,6 +37,7 @@
 #include "foundation/KruException.h"
 #include "foundation/KruText.h"
 #include "platform/fs/File.h"
+#include "platform/sync/LockFolder.h"
 #include "platform/xbase/DataFile.h"
 #include "storage/KrdTableCodebase.h"
 
@@ -128,9 +135,37 @@ int LockFromRecord(const std::string& in_HostPath, std::int32_t in_lRecord) {
     return 0;
 }
 
+int OpenDenyingWrites(const std::string& in_Base) {
+    KrdTableCodebase table;
+    constexpr std::uint8_t kNotShareable = 0;
+    if (table.Open(WidenText(in_Base), 0, 0, 0, kNotShareable) != 0) {
+        std::printf("cannot open %s\n", in_Base.c_str());
+        return 1;
+    }
+    HoldUntilInputEnds();
+    return table.Close() == 0 ? 0 : 1;
+}
+
+int HoldTables(const std::string& in_Product) {
+    plat::sync::KeepLocksWith(in_Product);
+    KrdTableCodebase table;
+    if (!table.HoldLock()) {
+        std::printf("cannot hold the tables' lock of %s\n", in_Product.c_str());
+        return 1;
+    }
+    HoldUntilInputEnds();
+    return table.ReleaseLock() ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "open-deny-write") {
+        return OpenDenyingWrites(argv[2]);
+    }
+    if (argc == 3 && std::string(argv[1]) == "hold-tables") {
+        return HoldTables(argv[2]);
+    }
     if (argc == 3 && std::string(argv[1]) == "hold") {
         return Hold(argv[2]);
     }

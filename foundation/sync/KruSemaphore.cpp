@@ -6,6 +6,8 @@
 
 #include "foundation/KruException.h"
 #include "foundation/KruText.h"
+#include "platform/fs/PathMap.h"
+#include "platform/sync/LockFolder.h"
 #include "platform/sync/NamedSemaphore.h"
 
 namespace {
@@ -28,6 +30,12 @@ plat::sync::NamedSemaphore Opened(std::string_view in_Name) {
 }
 
 }  // namespace
+
+void KruSemaphore::KeepWithProduct(const wstring& in_ProductFolder) {
+    if (plat::Result<std::string> host = plat::fs::ToHostPath(NarrowText(in_ProductFolder))) {
+        plat::sync::KeepLocksWith(*host);
+    }
+}
 
 KruSemaphore::KruSemaphore() : KruSemaphore(kDefaultName) {}
 

@@ -22,12 +22,20 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
+#include <string>
 #include <string_view>
 
+#include "foundation/WideString.h"
 #include "platform/sync/NamedSemaphore.h"
 
 class KruSemaphore {
 public:
+    // The semaphores of this process opened from now on live with the product in
+    // in_ProductFolder (a path of the system: its lock files in that folder), so that every
+    // program of the product, whatever its runtime folder or prefix, meets the same ones
+    // (plat::sync::KeepLocksWith). A folder that cannot be mapped to the host changes nothing.
+    static void KeepWithProduct(const wstring& in_ProductFolder);
     // Opens the semaphore "KrdSemaphore", creating it with a count of one when no one has it.
     KruSemaphore();
     // The same for the given name (8-bit text); names differing in case are different.
@@ -43,7 +51,7 @@ public:
     // Taking a free semaphore and giving back a held one are inline (an atomic operation and
     // a store): the table engine does both around every operation.
     bool Wait(std::int32_t in_lMilliseconds) {
-        if (in_lMilliseconds < 0 && m_Semaphore.TakeIfFree()) {
+        if (in_lMilliseconds != 0 && m_Semaphore.TakeIfFree()) {
             return true;
         }
         return WaitSlowly(in_lMilliseconds);
@@ -56,6 +64,11 @@ public:
         }
         return ReleaseSlowly();
     }
+
+    // For a message on a wait that timed out: the semaphore's lock file, and who holds it
+    // ("process <id> (<name>)", empty when it is free).
+    const std::filesystem::path& LockPath() const { return m_Semaphore.LockPath(); }
+    std::string DescribeHolder() const { return m_Semaphore.DescribeHolder(); }
 
 private:
     bool WaitSlowly(std::int32_t in_lMilliseconds);

@@ -2,7 +2,10 @@
 
 #include <limits.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdint>
+#include <mutex>
 
 #include <cerrno>
 #include <cstdlib>
@@ -19,7 +22,19 @@ std::string EnvironmentValue(const char* in_pName) {
     return pValue == nullptr ? std::string() : std::string(pValue);
 }
 
+std::mutex g_ProductMutex;
+std::filesystem::path g_ProductFolder;  // KeepLocksWith's, empty when none
+
+std::filesystem::path ProductFolder() {
+    std::lock_guard<std::mutex> lock(g_ProductMutex);
+    return g_ProductFolder;
+}
+
 Result<std::filesystem::path> ChooseFolder() {
+    if (std::filesystem::path product = ProductFolder();
+        !product.empty() && access(product.c_str(), W_OK | X_OK) == 0) {
+        return product;
+    }
     std::string runtime = EnvironmentValue("XDG_RUNTIME_DIR");
     if (!runtime.empty()) {
         return std::filesystem::path(runtime) / "quillora-locks";
@@ -61,6 +76,11 @@ bool KeepsItsByte(char in_Char, bool in_bFirst) {
 }
 
 }  // namespace
+
+void KeepLocksWith(const std::filesystem::path& in_Folder) {
+    std::lock_guard<std::mutex> lock(g_ProductMutex);
+    g_ProductFolder = in_Folder;
+}
 
 Result<std::filesystem::path> ChosenLockFolder() {
     return ChooseFolder();

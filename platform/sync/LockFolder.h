@@ -1,10 +1,12 @@
 // Where the lock files of named semaphores live, and how a semaphore's name becomes a file
 // name there.
 //
-// The folder is "quillora-locks" in the user's runtime folder ($XDG_RUNTIME_DIR), or, when
-// that is not set, "run/locks" under the prefix ($QUILLORA_PREFIX, else
-// ~/.local/share/quillora). Every object that names the same semaphore with the same
-// environment finds the same file.
+// A program that works on one product's tables keeps its locks with the product
+// (KeepLocksWith): the folder is then the product folder, so that every program of the product
+// meets the same semaphores whatever its runtime folder, prefix or user. Otherwise the folder is
+// "quillora-locks" in the user's runtime folder ($XDG_RUNTIME_DIR), or, when that is not set,
+// "run/locks" under the prefix ($QUILLORA_PREFIX, else ~/.local/share/quillora). Every object
+// that names the same semaphore with the same environment finds the same file.
 #pragma once
 
 #include <filesystem>
@@ -14,6 +16,13 @@
 #include "platform/Status.h"
 
 namespace plat::sync {
+
+// From now on the lock files of the process's semaphores live in in_Folder (a product
+// folder, as a host path), while it is a folder this process can write in; the folder of the
+// environment serves again when it is not (a product on a read-only disk, a folder removed
+// since). An empty path goes back to the environment's folder for good. Semaphores opened
+// before keep their files.
+void KeepLocksWith(const std::filesystem::path& in_Folder);
 
 // The lock folder for the current environment, created (mode 0700) when missing. The failure
 // names the folder (or, when no variable gives one, says so); its host error is the errno.

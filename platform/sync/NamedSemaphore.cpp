@@ -180,27 +180,40 @@ void UnmapOldestUnused() {
 }  // namespace
 
 Result<NamedSemaphore> NamedSemaphore::Open(std::string_view in_Name) {
-    NamedSemaphore semaphore;
-    semaphore.m_Name = in_Name;
-    semaphore.m_lPid = OwnPid();
-    semaphore.m_lStart = OwnStartTime(semaphore.m_lPid);
     Result<std::filesystem::path> folderPath = ChosenLockFolder();
     if (!folderPath) {
         return folderPath.GetStatus();
     }
+    return Open(in_Name, *folderPath, true);
+}
+
+Result<NamedSemaphore> NamedSemaphore::OpenIn(const std::filesystem::path& in_Folder,
+                                              std::string_view in_Name) {
+    return Open(in_Name, in_Folder, false);
+}
+
+Result<NamedSemaphore> NamedSemaphore::Open(std::string_view in_Name,
+                                            const std::filesystem::path& in_Folder,
+                                            bool in_bLockFolder) {
+    NamedSemaphore semaphore;
+    semaphore.m_Name = in_Name;
+    semaphore.m_lPid = OwnPid();
+    semaphore.m_lStart = OwnStartTime(semaphore.m_lPid);
     Result<std::string> fileName = LockFileName(in_Name);
     if (!fileName) {
         return fileName.GetStatus();
     }
-    semaphore.m_LockPath = *folderPath / *fileName;
+    semaphore.m_LockPath = in_Folder / *fileName;
     if (semaphore.ShareMapping()) {
         return semaphore;
     }
-    if (Result<std::filesystem::path> made = LockFolder(); !made) {
-        return made.GetStatus();
+    if (in_bLockFolder) {
+        if (Result<std::filesystem::path> made = LockFolder(); !made) {
+            return made.GetStatus();
+        }
     }
     // The lock file is opened below its folder, never through a link of its name.
-    Result<fs::File> folder = fs::File::OpenFolder(folderPath->string());
+    Result<fs::File> folder = fs::File::OpenFolder(in_Folder.string());
     if (!folder) {
         return folder.GetStatus();
     }
@@ -404,6 +417,19 @@ void NamedSemaphore::GiveBackToWaiters() {
     if (m_pShared->m_Word.exchange(0, std::memory_order_release) & kWaiters) {
         FutexWakeOne(m_pShared->m_Word);
     }
+}
+
+std::string NamedSemaphore::DescribeHolder() const {
+    const std::uint32_t lHolder = m_pShared->m_Word.load(std::memory_order_relaxed) & kHolderMask;
+    if (lHolder == 0) {
+        return {};
+    }
+    std::string described = "process " + std::to_string(lHolder);
+    std::ifstream command("/proc/" + std::to_string(lHolder) + "/comm");
+    if (std::string name; std::getline(command, name) && !name.empty()) {
+        described += " (" + name + ")";
+    }
+    return described;
 }
 
 Status NamedSemaphore::RefuseRelease() const {

@@ -42,6 +42,11 @@ public:
     // one object per table costs one look at a name. A lock file replaced under its name (or a
     // folder put in its place) is never taken for the old one.
     static Result<NamedSemaphore> Open(std::string_view in_Name);
+    // The same with the lock file in in_Folder (which must exist) instead of the lock folder:
+    // for a semaphore that belongs with a folder of its own (the prefix's drive map), whatever
+    // the environment of the process.
+    static Result<NamedSemaphore> OpenIn(const std::filesystem::path& in_Folder,
+                                         std::string_view in_Name);
     // Gives back a semaphore still held and lets go of the mapping.
     ~NamedSemaphore();
     NamedSemaphore(NamedSemaphore&& io_Other) noexcept;
@@ -87,6 +92,9 @@ public:
     }
 
     bool IsHeld() const { return m_bHeld; }
+    // Who holds the semaphore now, for a message: "process <id> (<its name>)", or "process
+    // <id>" when its name cannot be read; empty when the semaphore is free.
+    std::string DescribeHolder() const;
     const std::string& Name() const { return m_Name; }
     const std::filesystem::path& LockPath() const { return m_LockPath; }
 
@@ -129,6 +137,10 @@ private:
         GiveBackToWaiters();
     }
     NamedSemaphore() = default;
+    // Open's work, with the lock file in in_Folder (made first with in_bLockFolder: the lock
+    // folder of the environment).
+    static Result<NamedSemaphore> Open(std::string_view in_Name,
+                                       const std::filesystem::path& in_Folder, bool in_bLockFolder);
     // Shares this process's mapping of the file at m_LockPath when it has one; false when the
     // file must be opened.
     bool ShareMapping();

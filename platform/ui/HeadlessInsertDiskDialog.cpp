@@ -29,8 +29,10 @@ std::string DriveRecordPath() {
     return fs::PrefixFolder() + "/drives.before-disks";
 }
 
+// The drive map's semaphore lives in the prefix, beside the map: every run on the prefix meets
+// it, whatever its runtime folder or the product it installs.
 Result<sync::NamedSemaphore> OpenDriveMapLock() {
-    return sync::NamedSemaphore::Open(sync::LockNameForPath("drive-map", fs::PrefixFolder()));
+    return sync::NamedSemaphore::OpenIn(fs::PrefixFolder(), "drive-map");
 }
 
 // Puts back each drive's link as written in in_Links; true when every one was put back.
@@ -82,13 +84,15 @@ void PutBackRecordLeftBehind(std::ostream& io_Out) {
 HeadlessInsertDiskDialog::HeadlessInsertDiskDialog(std::ostream& io_Out,
                                                    std::shared_ptr<UiScript> in_pScript,
                                                    std::vector<std::string> in_DiskFolders)
-    : m_Out(io_Out), m_pScript(std::move(in_pScript)), m_DiskFolders(std::move(in_DiskFolders)) {
+    : m_Out(io_Out), m_pScript(std::move(in_pScript)), m_DiskFolders(std::move(in_DiskFolders)) {}
+
+void PutBackDriveMapLeftBehind(std::ostream& io_Out) {
     if (!fs::File::OpenHost(DriveRecordPath(), fs::Access::Read, fs::Disposition::OpenExisting)) {
-        return;  // nothing left behind (the common case: no lock folder is made for it)
+        return;  // nothing left behind (the common case)
     }
     Result<sync::NamedSemaphore> lock = OpenDriveMapLock();
     if (lock && lock->TryWait()) {
-        PutBackRecordLeftBehind(m_Out);
+        PutBackRecordLeftBehind(io_Out);
     }
 }
 

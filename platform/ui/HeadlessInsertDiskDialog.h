@@ -11,9 +11,10 @@
 // A run that is killed cannot put the links back. So before its first change of a drive the
 // dialog writes the links it found into the prefix ("drives.before-disks", one line per drive:
 // the letter, then "=" and the link, or the letter alone for a drive that had no link) and
-// removes that record once it has put them back. The next headless session that finds a record
-// left behind puts those links back first, so that the map is again the one the killed run
-// started from.
+// removes that record once it has put them back. The next run that finds a record left behind
+// puts those links back (PutBackDriveMapLeftBehind) once it holds what keeps other runs of its
+// product out, so that the map is again the one the killed run started from and a run that is
+// refused changes nothing.
 //
 // One run at a time changes the drive map of a prefix: the dialog takes the prefix's drive-map
 // semaphore before its first change and holds it until it has put the links back; while another
@@ -37,14 +38,17 @@ class NamedSemaphore;
 
 namespace plat::ui {
 
+// Puts back the links that a killed run left recorded, when no living run holds the drive map,
+// and removes the record (saying so on io_Out). Nothing when there is no record.
+void PutBackDriveMapLeftBehind(std::ostream& io_Out);
+
 class HeadlessInsertDiskDialog : public InsertDiskDialog {
 public:
     // How long the dialog waits for the notice of a disk it put into the drive.
     static constexpr int kInsertWaitMilliseconds = 2000;
 
     // io_Out must outlive the object; in_pScript may be null (no script); in_DiskFolders are
-    // host folders, disk 1 first. Puts back the links that a killed run left recorded, when no
-    // living run holds the drive map.
+    // host folders, disk 1 first.
     HeadlessInsertDiskDialog(std::ostream& io_Out, std::shared_ptr<UiScript> in_pScript,
                              std::vector<std::string> in_DiskFolders);
     // Puts back the links of the drives it changed.

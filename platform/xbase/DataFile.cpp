@@ -893,6 +893,23 @@ EngineResult DataFile::CommitRecord(bool in_bAppend) {
     if (Status begun = update.Begin(); !begun) {
         return Report(begun);
     }
+    // Appends of all handles and processes take turns on the append lock, so each one reads
+    // the count that the one before wrote; it is held until the index holds the record too,
+    // so that a failed append can be taken back before another one follows it. New memo
+    // blocks are placed under it as well (the memo file's allocation lock), so an append
+    // takes one lock for its record and its memo values. A write-back that reaches an index
+    // takes it too: the tags' pages are read, changed and written back, so two writers
+    // changing them at once would lose one another's entries.
+    // Every writer takes the append lock before a record's lock, never the other way round: a
+    // writer that held its record while it waited for the append lock would keep a batch,
+    // which holds the append lock and needs that record at its end, from ever ending.
+    ScopedRangeLock appendLock(m_Data, kLockBase);
+    if (!m_bBatch && (in_bAppend || !m_PendingMemos.IsEmpty() || m_pIndex != nullptr)) {
+        if (Status locked = appendLock.Acquire(); !locked) {
+            update.Unchanged();
+            return Refuse(locked);
+        }
+    }
     std::int32_t lRecNo = m_lRecNo;
     // A record that another handle or program holds locked is not written over.
     ScopedRangeLock recordLock(m_Data, RecordLockByte(lRecNo));
@@ -902,20 +919,6 @@ EngineResult DataFile::CommitRecord(bool in_bAppend) {
         if (Status locked = recordLock.Acquire(); !locked) {
             update.Unchanged();
             return Report(RecordLockFailure(locked, lRecNo));
-        }
-    }
-    // Appends of all handles and processes take turns on the append lock, so each one reads
-    // the count that the one before wrote; it is held until the index holds the record too,
-    // so that a failed append can be taken back before another one follows it. New memo
-    // blocks are placed under it as well (the memo file's allocation lock), so an append
-    // takes one lock for its record and its memo values. A write-back that reaches an index
-    // takes it too: the tags' pages are read, changed and written back, so two writers
-    // changing them at once would lose one another's entries.
-    ScopedRangeLock appendLock(m_Data, kLockBase);
-    if (!m_bBatch && (in_bAppend || !m_PendingMemos.IsEmpty() || m_pIndex != nullptr)) {
-        if (Status locked = appendLock.Acquire(); !locked) {
-            update.Unchanged();
-            return Refuse(locked);
         }
     }
     if (!m_PendingMemos.IsEmpty()) {

@@ -10,6 +10,7 @@
 #include "foundation/KruException.h"
 #include "foundation/KruText.h"
 #include "foundation/files/KruPathText.h"
+#include "foundation/sync/KruSemaphore.h"
 #include "installer/KrdRegisterAllTypes.h"
 #include "library/KrdBookDO.h"
 #include "platform/fs/ArgumentPath.h"
@@ -70,6 +71,8 @@ int RunShelfTool(const char* in_pTool, const char* in_pUsage, int in_lArguments,
         lRefused != 0) {
         return lRefused;
     }
+    // The tables' lock is the product's, shared with an installer of it.
+    KruSemaphore::KeepWithProduct(product);
     int lCode = 1;
     try {
         lCode = in_Run(product);

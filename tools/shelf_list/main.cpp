@@ -48,8 +48,10 @@ int List(const wstring& in_Product) {
     wstring secondary = program + u"Data\\";
     KrdLibrary library;
     if (!library.Open(program, user, kOpenMode, nullptr, &secondary)) {
-        std::fprintf(stderr, "shelf_list: the library of %s cannot be opened\n",
-                     NarrowText(program).c_str());
+        const plat::Status& cause = library.GetLastOpenStatus();
+        std::fprintf(stderr, "shelf_list: the library of %s cannot be opened%s%s\n",
+                     NarrowText(program).c_str(), cause.IsOk() ? "" : ": ",
+                     cause.Message().c_str());
         return 1;
     }
     library.LoadBooks();
