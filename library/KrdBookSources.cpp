@@ -57,8 +57,13 @@ std::unique_ptr<KrdTable> KrdBook::OpenTreeTableOrNote() {
             throw;
         }
         // A damaged tree table (cut, emptied) makes the book unreadable, not the library: the
-        // book is noted for the reader to report and its tree has no source.
-        NoteUnreadable(error.GetMessage());
+        // book is noted for the reader to report and its tree has no source. The status names
+        // the file at fault and why (the message may name only the table).
+        if (error.GetStatus().IsOk()) {
+            NoteUnreadable(error.GetMessage());
+        } else {
+            NoteUnreadable(error.GetStatus());
+        }
         return nullptr;
     }
 }

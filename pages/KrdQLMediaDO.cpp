@@ -170,6 +170,10 @@ int KrdQLMediaDO::GetPresentationKind(std::uint16_t in_wFormat) {
     return m_PageBuilder.GetPresentationKind(in_wFormat);
 }
 
+bool KrdQLMediaDO::IsKnownFormat(std::uint16_t in_wFormat) {
+    return m_PageBuilder.IsKnownFormat(in_wFormat);
+}
+
 wstring KrdQLMediaDO::GetImagePlaceholder() const {
     return m_PageBuilder.GetImagePlaceholder();
 }

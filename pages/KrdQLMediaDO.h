@@ -442,6 +442,7 @@ public:
                                 bool in_bRightAligned);
     bool InsertParagraphMedia(wstring& io_Text, std::uint32_t in_lArticleID);
     int GetPresentationKind(std::uint16_t in_wFormat);
+    bool IsKnownFormat(std::uint16_t in_wFormat);
     wstring GetImagePlaceholder() const;
 
     // ---- media markup from templates and player markup: the page builder's (contracts in

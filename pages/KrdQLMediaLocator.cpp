@@ -99,10 +99,6 @@ int MediumDiskRequest(MediaFlags in_lFlags) {
     return (in_lFlags & kMediaFlagsMediaDisk) != 0 ? kRequestMediaDisk : kRequestBookDisk;
 }
 
-bool SeekID(KrdTable* in_pTable, std::uint32_t in_lID) {
-    return in_pTable != nullptr && in_pTable->SeekUInt32(in_lID, kIDTag, true) == 0;
-}
-
 bool IsCdlessProduct() {
     return KruRegistryUser().IsCdless();
 }
@@ -139,6 +135,21 @@ std::unique_ptr<KrdTable> KrdQLMediaLocator::OpenTableOrNote(const wstring& in_P
         m_Media.NoteReadFailure(cause);
     }
     return pTable;
+}
+
+bool KrdQLMediaLocator::SeekID(KrdTable* in_pTable, std::uint32_t in_lID) {
+    if (in_pTable == nullptr) {
+        return false;
+    }
+    if (in_pTable->SeekUInt32(in_lID, kIDTag, true) == 0) {
+        return true;
+    }
+    // A record not found is looked for elsewhere; an index that cannot be read is damage the
+    // page must tell.
+    if (const plat::Status& cause = in_pTable->GetLastStatus(); !cause.IsOk()) {
+        m_Media.NoteReadFailure(cause);
+    }
+    return false;
 }
 
 bool KrdQLMediaLocator::ReadMemoText(KrdTable& io_Table, const char* in_pField, wstring& io_Text) {
@@ -221,6 +232,7 @@ KrdTable* KrdQLMediaLocator::FindViewDataRecord(std::uint32_t in_lID, int* out_p
         KrdTable* pTable = CachedOrOpened(place.m_lKind, place.m_lLocation);
         if (SeekID(pTable, in_lID)) {
             *out_plWhere = place.m_lLocation;
+            CheckViewDataCodes(*pTable, in_lID);
             return pTable;
         }
     }
@@ -242,10 +254,32 @@ KrdTable* KrdQLMediaLocator::FindViewDataRecord(std::uint32_t in_lID, int* out_p
         KrdTable* pTable = CachedOrOpened(KrdLibraryKind::kViewdataTable, kDisk);
         if (SeekID(pTable, in_lID)) {
             *out_plWhere = kDisk;
+            CheckViewDataCodes(*pTable, in_lID);
             return pTable;
         }
     }
     return nullptr;
+}
+
+void KrdQLMediaLocator::CheckViewDataCodes(KrdTable& io_Table, std::uint32_t in_lID) {
+    wstring table;
+    const auto damaged = [&](const char* in_pField, int in_lCode, const char* in_pWhy) {
+        if (!io_Table.GetTableName(table)) {
+            table = u"viewdata";
+        }
+        m_Media.NoteReadFailure(plat::Status::Failure(
+            plat::ErrorCode::Corrupt, NarrowText(table) + ": the record of item " +
+                                          std::to_string(in_lID) + " holds " + in_pField + " " +
+                                          std::to_string(in_lCode) + ", " + in_pWhy));
+    };
+    // A code out of range would lose the medium's text without a word: it is damage told.
+    if (const int lLocation = ReadByteField(io_Table, kLocationField); lLocation > kElsewhere) {
+        damaged(kLocationField, lLocation, "which is no place of a medium");
+    }
+    if (const int lFormat = ReadByteField(io_Table, kFormatField);
+        !m_Media.IsKnownFormat(static_cast<std::uint16_t>(lFormat))) {
+        damaged(kFormatField, lFormat, "which is no format of a medium");
+    }
 }
 
 KrdTable* KrdQLMediaLocator::FindMediaTableRecord(std::uint32_t in_lID, int* out_plWhere) {

@@ -157,6 +157,12 @@ private:
     // An existing table of the book opened; null when it cannot be, the cause kept in the
     // object when the table is there and the table layer refuses it.
     std::unique_ptr<KrdTable> OpenTableOrNote(const wstring& in_Path);
+    // A view-data record whose "LOCATION" or "FORMAT" is a code no medium has is damaged:
+    // the cause is kept in the object (the page then says the article cannot be shown).
+    void CheckViewDataCodes(KrdTable& io_Table, std::uint32_t in_lID);
+    // The table positioned on the record of in_lID by its "ID" tag; false when it is not
+    // there, with the cause kept in the object when the index cannot be read.
+    bool SeekID(KrdTable* in_pTable, std::uint32_t in_lID);
     // A text field of the current record; false with the cause kept in the object when the
     // table cannot give it (a damaged memo).
     bool ReadMemoText(KrdTable& io_Table, const char* in_pField, wstring& io_Text);

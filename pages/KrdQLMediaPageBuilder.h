@@ -98,6 +98,9 @@ public:
     static void MarkSuperscripts(wstring& io_Text);
     // The presentation kind of a media format (MediaPresentationKind).
     int GetPresentationKind(std::uint16_t in_wFormat);
+    // Whether a "FORMAT" code names a format: one of the fixed codes, or any code under a
+    // template set that describes its formats itself.
+    bool IsKnownFormat(std::uint16_t in_wFormat);
     // The image placeholder with "**aidee**", "**rochav**" and "**gova**".
     wstring GetImagePlaceholder() const;
     // The name of the next embedded object of a page: "ObjID" + the object counter in two

@@ -101,6 +101,12 @@ int KrdQLMediaPageBuilder::GetPresentationKind(std::uint16_t in_wFormat) {
     }
 }
 
+bool KrdQLMediaPageBuilder::IsKnownFormat(std::uint16_t in_wFormat) {
+    m_Media.EnsureTemplatePrefs();
+    return (Templates() != nullptr && Templates()->IsFlexibleFormats()) ||
+           in_wFormat <= kMediaFormatDShock;
+}
+
 wstring KrdQLMediaPageBuilder::GetImagePlaceholder() const {
     return u"<IMG BORDER=0 QP_MEDIA_ID=" + wstring(IdToken) + u" WIDTH=" + wstring(WidthToken) +
            u" HEIGHT=" + wstring(HeightToken) + u">";

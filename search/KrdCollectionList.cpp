@@ -106,14 +106,14 @@ bool KrdCollectionList::FindOrOpen(KrdBook* in_pObject, bool in_bCreate,
         bCreate = !bExists;
     } else if (in_bCreate) {
         if (bExists) {
-            m_pOwner->NoteFailure(plat::Status::Failure(
+            m_pOwner->NoteBookFailure(plat::Status::Failure(
                 plat::ErrorCode::Exists,
                 "the collection folder " + NarrowText(folder) + " exists already"));
             return false;
         }
         bCreate = true;
     } else if (!bExists) {
-        m_pOwner->NoteFailure(plat::Status::Failure(
+        m_pOwner->NoteBookFailure(plat::Status::Failure(
             plat::ErrorCode::NotFound,
             "the collection folder " + NarrowText(folder) + " does not exist"));
         return false;
@@ -149,7 +149,7 @@ bool KrdCollectionList::FindOrOpen(KrdBook* in_pObject, bool in_bCreate,
     plat::Result<std::unique_ptr<plat::fulltext::Collection>> collection =
         pSession->OpenCollection(request);
     if (!collection) {
-        m_pOwner->NoteFailure(collection.GetStatus());
+        m_pOwner->NoteBookFailure(collection.GetStatus());
         return false;
     }
     m_pOwner->CountCollectionOpened(lLanguage);

@@ -148,10 +148,22 @@ public:
     std::int16_t GetUseCount(std::int32_t in_lLanguage) const;
     // The reason of the last failure (see the file comment); success when none.
     const plat::Status& GetLastFailure() const { return m_LastFailure; }
+    // Whether the last failure was the book's own collection's (its folder missing or in the
+    // way, the kit refusing the collection: damaged, or made for another book), not the
+    // control's, the kit's or the query's, which every book would meet alike.
+    bool IsLastFailureTheBooks() const { return m_bBooksFailure; }
 
-    // For the collection list: keeps the reason of a failure; counts a collection opened with
-    // the language's session.
-    void NoteFailure(plat::Status in_Failure) { m_LastFailure = std::move(in_Failure); }
+    // For the collection list: keeps the reason of a failure (NoteBookFailure: of the book's
+    // own collection; success clears it); counts a collection opened with the language's
+    // session.
+    void NoteFailure(plat::Status in_Failure) {
+        m_LastFailure = std::move(in_Failure);
+        m_bBooksFailure = false;
+    }
+    void NoteBookFailure(plat::Status in_Failure) {
+        m_LastFailure = std::move(in_Failure);
+        m_bBooksFailure = !m_LastFailure.IsOk();
+    }
     void CountCollectionOpened(std::int32_t in_lLanguage);
 
     // Forgets the process-wide availability table and notes, as at the start of the process
@@ -170,4 +182,5 @@ private:
     plat::fulltext::Gateway* m_pGateway = nullptr;
     plat::fulltext::StatusSink* m_pStatusSink = nullptr;
     plat::Status m_LastFailure;
+    bool m_bBooksFailure = false;
 };

@@ -82,12 +82,19 @@ bool KrdQryHandlerVerity::PrepareCollection(std::int32_t in_lCode) {
     // The kit needs no preparation before a batch, a single document or maintenance; the end
     // of an update makes what was submitted visible and durable.
     if (in_lCode == kEndUpdateCall) {
-        return static_cast<bool>(m_pCollection->Commit());
+        return Kept(m_pCollection->Commit());
     }
     return true;
 }
 
 // ---- index updates
+
+bool KrdQryHandlerVerity::Kept(const plat::Status& in_Done) {
+    if (!in_Done.IsOk() && m_pControl != nullptr) {
+        m_pControl->NoteFailure(in_Done);
+    }
+    return in_Done.IsOk();
+}
 
 bool KrdQryHandlerVerity::BeginIndexUpdate(std::uint32_t in_lCount, std::int32_t in_lMode,
                                            bool in_bCreate) {
@@ -129,7 +136,7 @@ bool KrdQryHandlerVerity::SubmitDocumentBatch() {
     if (bDone && !m_BatchKeys.empty()) {
         const auto kind = m_lBatchMode == kRemoveMode ? plat::fulltext::SubmitKind::kDelete
                                                       : plat::fulltext::SubmitKind::kIndex;
-        bDone = static_cast<bool>(m_pCollection->Submit(m_BatchKeys, kind));
+        bDone = Kept(m_pCollection->Submit(m_BatchKeys, kind));
     }
     // A failed batch is discarded too: its keys are not submitted twice.
     m_BatchKeys.clear();
@@ -191,7 +198,7 @@ bool KrdQryHandlerVerity::UpdateDocument(KrdDO& io_Item, std::int32_t in_lMode) 
     const std::string key = KrdQryControlVerity::MakeDocumentKey(m_pOwner, pID->GetValue());
     const auto kind = in_lMode == kRemoveMode ? plat::fulltext::SubmitKind::kDelete
                                               : plat::fulltext::SubmitKind::kIndex;
-    return m_pCollection->Submit({&key, 1}, kind) && PrepareCollection(kEndUpdateCall);
+    return Kept(m_pCollection->Submit({&key, 1}, kind)) && PrepareCollection(kEndUpdateCall);
 }
 
 bool KrdQryHandlerVerity::OptimiseCollection() {
@@ -201,7 +208,7 @@ bool KrdQryHandlerVerity::OptimiseCollection() {
     }
     for (const std::int32_t lValue : kMaintenanceValues) {
         static_cast<void>(lValue);  // the kit's maintenance is one step whatever is asked
-        if (!PrepareCollection(kMaintenanceCall) || !m_pCollection->Maintain()) {
+        if (!PrepareCollection(kMaintenanceCall) || !Kept(m_pCollection->Maintain())) {
             return false;
         }
     }
@@ -216,9 +223,12 @@ bool KrdQryHandlerVerity::RunQuery(KrdQuery& io_Query) {
     m_lCurrentIndex = 0;
     m_lProgressEstimate = 1;
     m_bInterrupted = false;
-    if (!OpenCollection(false)) {
+    if (m_pControl == nullptr) {
         return false;
     }
+    // A failure of an earlier search is not this one's.
+    m_pControl->NoteFailure({});
+    // The query's faults first: every book would meet them alike.
     wstring text;
     m_TextFault.clear();
     if (!BuildQueryText(io_Query, text)) {
@@ -226,6 +236,13 @@ bool KrdQryHandlerVerity::RunQuery(KrdQuery& io_Query) {
             plat::ErrorCode::InvalidName,
             m_TextFault.empty() ? "the query cannot be written as a search" : m_TextFault));
         return false;
+    }
+    if (!OpenCollection(false)) {
+        if (!m_pControl->IsLastFailureTheBooks()) {
+            return false;
+        }
+        LeaveBookOut(m_pControl->GetLastFailure());
+        return true;
     }
     m_QueryText = NarrowText(text);
     plat::fulltext::SearchRequest request;
@@ -245,15 +262,31 @@ bool KrdQryHandlerVerity::RunQuery(KrdQuery& io_Query) {
     }
     m_pSearch = std::make_unique<RunningSearch>();
     m_pSearch->m_pSearch = std::move(search).Value();
-    m_pSearch->m_bWorkLeft = m_pSearch->Work();
+    WorkStep();
     ReadSearchCounts(nullptr, nullptr);
-    for (int i = 0; i < kExtraWorkRounds && m_lResultCount <= 0 && m_pSearch->m_bWorkLeft &&
-                    std::chrono::steady_clock::now() < end;
+    for (int i = 0; i < kExtraWorkRounds && m_lResultCount <= 0 && m_pSearch &&
+                    m_pSearch->m_bWorkLeft && std::chrono::steady_clock::now() < end;
          ++i) {
-        m_pSearch->m_bWorkLeft = m_pSearch->Work();
+        WorkStep();
         ReadSearchCounts(nullptr, nullptr);
     }
     return true;
+}
+
+void KrdQryHandlerVerity::WorkStep() {
+    m_pSearch->m_bWorkLeft = m_pSearch->Work();
+    if (!m_pSearch->m_StepFailure.IsOk()) {
+        LeaveBookOut(m_pSearch->m_StepFailure);
+    }
+}
+
+void KrdQryHandlerVerity::LeaveBookOut(const plat::Status& in_Cause) {
+    if (m_pOwner != nullptr) {
+        m_pOwner->NoteUnreadable(in_Cause);
+    }
+    m_pSearch.reset();
+    m_lResultCount = 0;
+    m_lCurrentIndex = 0;
 }
 
 bool KrdQryHandlerVerity::FreeSearch() {
@@ -267,8 +300,8 @@ std::uint32_t KrdQryHandlerVerity::GetSearchCounts(int* io_pSearched, int* io_pT
     if (m_pSearch && m_pSearch->m_bWorkLeft && !m_bInterrupted) {
         const auto end = std::chrono::steady_clock::now() + m_StepBudget;
         do {
-            m_pSearch->m_bWorkLeft = m_pSearch->Work();
-        } while (m_pSearch->m_bWorkLeft && std::chrono::steady_clock::now() < end);
+            WorkStep();
+        } while (m_pSearch && m_pSearch->m_bWorkLeft && std::chrono::steady_clock::now() < end);
     }
     return ReadSearchCounts(io_pSearched, io_pTotal);
 }
@@ -320,16 +353,33 @@ std::unique_ptr<KrdDO> KrdQryHandlerVerity::FetchResult(std::uint32_t in_lIndex,
     }
     plat::Result<plat::fulltext::SearchHit> hit = m_pSearch->m_pSearch->Hit(in_lIndex - 1);
     if (!hit) {
-        return nullptr;
+        return BookFailed(hit.GetStatus());
     }
     m_lCurrentIndex = in_lIndex;
     io_Score = m_bRanked ? static_cast<std::uint8_t>(hit->m_bScore + m_ScoreOffset) : 0;
     plat::Result<std::string> key = m_pSearch->m_pSearch->DocumentKey(hit->m_lDocument);
+    if (!key) {
+        return BookFailed(key.GetStatus());
+    }
     KrdDS* pSource = GetDataSource();
-    if (!key || pSource == nullptr) {
+    if (pSource == nullptr) {
         return nullptr;
     }
-    return pSource->GetDOByID(KrdLocalMOID(KrdQryControlVerity::ParseDocumentKey(*key)));
+    std::unique_ptr<KrdDO> pItem =
+        pSource->GetDOByID(KrdLocalMOID(KrdQryControlVerity::ParseDocumentKey(*key)));
+    if (!pItem && pSource->GetTable() != nullptr) {
+        // A hit whose item the tree cannot find is a tree that cannot be read, unless the
+        // item is simply not there (taken out since the collection was written).
+        return BookFailed(pSource->GetTable()->GetLastStatus());
+    }
+    return pItem;
+}
+
+std::unique_ptr<KrdDO> KrdQryHandlerVerity::BookFailed(const plat::Status& in_Cause) {
+    if (!in_Cause.IsOk() && in_Cause.Code() != plat::ErrorCode::NotFound) {
+        LeaveBookOut(in_Cause);
+    }
+    return nullptr;
 }
 
 std::unique_ptr<KrdDO> KrdQryHandlerVerity::FirstResult(std::uint8_t& io_Score) {

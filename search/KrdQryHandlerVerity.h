@@ -161,6 +161,9 @@ public:
     bool OpenCollection(bool in_bCreate);
     // One preparing call on the collection with an operation code; false when it fails.
     bool PrepareCollection(std::int32_t in_lCode);
+    // Whether a call of the kit on the collection was done; a failure is kept as the
+    // control's last failure (it names the collection and the cause).
+    bool Kept(const plat::Status& in_Done);
     // Submits the pending keys with the update's kind and discards them whatever the outcome;
     // then works the kit until it has nothing left. False when the submission fails.
     bool SubmitDocumentBatch();
@@ -228,6 +231,14 @@ private:
                             std::int32_t in_lFieldType);
     // The counts of GetSearchCounts as the search stands, without giving it work.
     std::uint32_t ReadSearchCounts(int* io_pSearched, int* io_pTotal);
+    // One work step of the running search; a step that fails leaves the book out.
+    void WorkStep();
+    // A book whose collection or tree cannot be read is left out of the search: noted for the
+    // reader to tell once (KrdBook::NoteUnreadable) with the cause, its search freed, so it
+    // gives no hits and the other books' searches go on.
+    void LeaveBookOut(const plat::Status& in_Cause);
+    // Null; the book left out first when the cause is a failure other than NotFound.
+    std::unique_ptr<KrdDO> BookFailed(const plat::Status& in_Cause);
     // "ScoMeth" of the owner's library's user preferences (read once), 2 without them.
     std::int32_t GetScoringMethod();
 

@@ -272,6 +272,8 @@ std::int16_t KrdTableCodebase::SeekKey(const std::string& in_Key, const char* in
         // The index could not be read (damaged, or the host refused): not a key not found.
         return EngineFailed(EngineResult::kFailed, "seek a key in");
     }
+    // A key not found is no failure: GetLastStatus tells the two apart.
+    SetLastStatus({});
     return found == IndexSeek::kExact ? 0 : -1;
 }
 

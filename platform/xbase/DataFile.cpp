@@ -269,7 +269,10 @@ Status DataFile::OpenFiles() {
     }
     if (HasMemoFields(m_Header.m_Layout, m_Header.m_Version)) {
         if (Status memo = m_Memo.Open(memoPath, !m_bReadOnly); !memo) {
-            return fail(memo,
+            // A memo file that is not there is the table's damage, not a table not there.
+            const bool bMissing =
+                memo.Code() == ErrorCode::NotFound || memo.Code() == ErrorCode::PathNotFound;
+            return fail(bMissing ? CorruptFile(memo.Message()) : memo,
                         "has memo fields, but its memo file cannot be used: " + memo.Message());
         }
     }

@@ -90,6 +90,10 @@ public:
 
     // The production-index flag of the header (byte 28), read from the file.
     bool HasProductionIndexFlag();
+    // The same flag as the open read it.
+    bool NamedProductionIndexAtOpen() const {
+        return (m_Header.m_TableFlags & kDbfHasProductionIndex) != 0;
+    }
     EngineResult SetProductionIndexFlag(bool in_bSet);
 
     // Index attached to this table; told of every change from now on (null detaches).

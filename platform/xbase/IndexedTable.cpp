@@ -7,6 +7,7 @@
 
 #include "platform/fs/Attributes.h"
 #include "platform/xbase/Context.h"
+#include "platform/xbase/EngineStatus.h"
 #include "platform/xbase/PackJournal.h"
 #include "platform/xbase/TableFileName.h"
 
@@ -155,6 +156,17 @@ std::shared_ptr<IndexedTable> IndexedTable::Create(DataFile& io_Table,
     return *attached;
 }
 
+Status IndexedTable::NamedIndexMissing(DataFile& io_Table) {
+    // A table whose header says it has a production index that is gone would be read and
+    // changed without its tags: every seek would miss and the tags, once back, would be out of
+    // step with the records.
+    if (!io_Table.NamedProductionIndexAtOpen()) {
+        return {};
+    }
+    return CorruptFile(io_Table.DataPath().string() + " names its production index " +
+                       IndexPath(io_Table) + ", which is missing");
+}
+
 std::shared_ptr<IndexedTable> IndexedTable::OpenProduction(DataFile& io_Table) {
     if (!io_Table.GetContext().GetSettings().m_bAutoOpenIndex) {
         return nullptr;
@@ -172,6 +184,9 @@ std::shared_ptr<IndexedTable> IndexedTable::OpenProduction(DataFile& io_Table) {
         return nullptr;
     }
     if (!index->m_bExists) {
+        if (Status missing = NamedIndexMissing(io_Table); !missing) {
+            io_Table.GetContext().Fail(missing);
+        }
         return nullptr;
     }
     const std::string path = index->m_Path.string();

@@ -46,11 +46,15 @@ public:
                                                 CdxCollation in_Collation);
     // Opens and attaches base + ".cdx" when the context opens production indexes
     // automatically (its setting) and the file exists; null otherwise or on failure (then
-    // with a text in the context). An index whose last writer died in the middle of a
-    // change (IndexRepair.h) is rebuilt from the records first, unless the table is
-    // read-only; so is one that a writer of this table finds so marked when it starts a
+    // with a text in the context). A table whose header's production-index flag is set and
+    // whose index file is missing fails (Corrupt, naming both files). An index whose last writer
+    // died in the middle of a change (IndexRepair.h) is rebuilt from the records first, unless the
+    // table is read-only; so is one that a writer of this table finds so marked when it starts a
     // change of its own while no other writer is in one.
     static std::shared_ptr<IndexedTable> OpenProduction(DataFile& io_Table);
+    // Corrupt when the table's header, as its open read it, names a production index (the
+    // index file was looked for and is not there); success otherwise.
+    static Status NamedIndexMissing(DataFile& io_Table);
 
     CdxIndex& Index() { return *m_pIndex; }
     std::vector<IndexTagInfo> Tags() const;

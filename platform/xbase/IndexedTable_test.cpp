@@ -435,6 +435,38 @@ TEST_F(IndexedTableTest, ACorruptIndexIsAFailureInTheContext) {
     EXPECT_NE(m_Context.LastError().find("table.cdx"), std::string::npos) << m_Context.LastError();
 }
 
+// A table whose header names a production index that is gone fails its open as damaged,
+// naming both files; without the flag, or with automatic opening off, it opens without one.
+TEST_F(IndexedTableTest, ATableThatNamesAMissingIndexIsDamaged) {
+    {
+        auto pTable = CreateSample();
+        IndexSample(*pTable);
+        ASSERT_EQ(pTable->SetProductionIndexFlag(true), EngineResult::kOk);
+        ASSERT_EQ(pTable->Close(), EngineResult::kOk);
+    }
+    std::filesystem::remove(TempPath("table.cdx"));
+    auto pTable = DataFile::Open(m_Context, Base());
+    ASSERT_NE(pTable, nullptr);
+    m_Context.ClearError();
+    EXPECT_EQ(IndexedTable::OpenProduction(*pTable), nullptr);
+    const Status failure = m_Context.LastFailure();
+    EXPECT_EQ(failure.Code(), ErrorCode::Corrupt) << failure.Message();
+    EXPECT_NE(failure.Message().find("table.cdx"), std::string::npos) << failure.Message();
+    EXPECT_NE(failure.Message().find("table.dbf"), std::string::npos) << failure.Message();
+
+    m_Context.ClearError();
+    m_Context.GetSettings().m_bAutoOpenIndex = false;
+    EXPECT_EQ(IndexedTable::OpenProduction(*pTable), nullptr);
+    EXPECT_EQ(m_Context.ErrorCode(), 0) << m_Context.LastError();
+    m_Context.GetSettings().m_bAutoOpenIndex = true;
+    ASSERT_EQ(pTable->SetProductionIndexFlag(false), EngineResult::kOk);
+    ASSERT_EQ(pTable->Close(), EngineResult::kOk);
+    pTable = DataFile::Open(m_Context, Base());
+    ASSERT_NE(pTable, nullptr);
+    EXPECT_EQ(IndexedTable::OpenProduction(*pTable), nullptr);
+    EXPECT_EQ(m_Context.ErrorCode(), 0) << m_Context.LastError();
+}
+
 TEST_F(IndexedTableTest, AnAppendThatFailsOnAFullDiskLeavesNoRecordBehind) {
     auto pTable = CreateSample();
     // Several tags, so that the index grows faster than the data file.

@@ -8,11 +8,14 @@
 // full text, and a word in the titles, each finding exactly the articles that hold it, in the books
 // that hold them, an accent typed apart from its letter found as the letter; a hit added to a
 // binder is there when the library is opened again; with one book's tree cut, a search finds the
-// other books' hits and names the book it left out.
+// other books' hits and names the book it left out. And a table of damage, one case at a time: each
+// is found as before or its book is named with the cause by the tools, which then exit non-zero.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <regex>
@@ -39,6 +42,7 @@
 #include "library/KrdBookDO.h"
 #include "library/KrdLibrary.h"
 #include "pages/KrdMediaDO.h"
+#include "platform/ByteOrder.h"
 #include "platform/fs/CodePage.h"
 #include "platform/module/Library.h"
 #include "search/KrdQryControlVerity.h"
@@ -570,7 +574,7 @@ TEST_F(SampleRoadTest, TheCompiledSetIsInstalledReadAndSearched) {
     fs::resize_file(knots, fs::file_size(knots) / 2);
     const CommandResult cut = RunCommand(
         {(RoadProgramFolder() / "shelf_search").string(), Product().string(), "caf\u00E9"});
-    EXPECT_EQ(cut.m_lExitCode, 0) << cut.m_Output;
+    EXPECT_EQ(cut.m_lExitCode, 1) << cut.m_Output;
     EXPECT_TRUE(cut.m_Output.starts_with(kCafeFound)) << cut.m_Output;
     const std::string left = cut.m_Output.substr(std::min(cut.m_Output.size(), kCafeFound.size()));
     EXPECT_TRUE(left.starts_with("not searched: A Book of Knots: ")) << cut.m_Output;
@@ -579,3 +583,256 @@ TEST_F(SampleRoadTest, TheCompiledSetIsInstalledReadAndSearched) {
 }
 
 }  // namespace
+
+// ---- damage, one case at a time
+
+namespace damage {
+
+constexpr std::size_t kPage = 512;
+constexpr std::size_t kTagExpressionAt = 512;  // the expression pool in a tag's header
+constexpr std::size_t kKeyCountAt = 2;         // in a page of the tree
+constexpr std::size_t kInteriorEntriesAt = 12;
+constexpr std::uint16_t kRootAttribute = 1;
+
+std::uint8_t* At(std::string& io_Bytes, std::size_t in_lAt) {
+    return reinterpret_cast<std::uint8_t*>(io_Bytes.data()) + in_lAt;
+}
+
+// The offset of the header of the index's tag whose key expression is in_Expression.
+std::size_t TagHeader(const std::string& in_Bytes, const std::string& in_Expression) {
+    const std::string pool = in_Expression + '\0';
+    for (std::size_t lAt = 2 * kPage; lAt + 2 * kPage <= in_Bytes.size(); lAt += kPage) {
+        if (in_Bytes.compare(lAt + kTagExpressionAt, pool.size(), pool) == 0) {
+            return lAt;
+        }
+    }
+    ADD_FAILURE() << "no tag of " << in_Expression;
+    return 0;
+}
+
+// Changes the bytes of a file.
+void Edit(const fs::path& in_File, const std::function<void(std::string&)>& in_Change) {
+    std::string bytes = quillora::testing::ReadFileBytes(in_File);
+    ASSERT_FALSE(bytes.empty()) << in_File;
+    in_Change(bytes);
+    quillora::testing::WriteFileBytes(in_File, bytes);
+}
+
+// The ID tag's root page made an interior page whose one entry leads to in_lChild(root).
+void RootLeadsTo(const fs::path& in_Index,
+                 const std::function<std::uint32_t(std::uint32_t, std::size_t)>& in_Child) {
+    Edit(in_Index, [&](std::string& io_Bytes) {
+        const std::size_t lHeader = TagHeader(io_Bytes, "ID");
+        const std::uint32_t lRoot = plat::LoadLe32(At(io_Bytes, lHeader));
+        std::string page(kPage, '\0');
+        page[0] = static_cast<char>(kRootAttribute);
+        page[kKeyCountAt] = 1;
+        plat::StoreLe32(At(page, 4), 0xFFFFFFFFu);
+        plat::StoreLe32(At(page, 8), 0xFFFFFFFFu);
+        // Key (4 bytes, the highest), record, child: the child sits after them.
+        std::fill_n(page.begin() + kInteriorEntriesAt, 4, '\xFF');
+        plat::StoreBe32(At(page, kInteriorEntriesAt + 4), 1);
+        plat::StoreBe32(At(page, kInteriorEntriesAt + 8), in_Child(lRoot, lHeader));
+        io_Bytes.replace(lRoot, kPage, page);
+    });
+}
+
+// The ID tag's header's root pointer set.
+void RootAt(const fs::path& in_Index,
+            const std::function<std::uint32_t(std::uint32_t, std::size_t, std::size_t)>& in_Root) {
+    Edit(in_Index, [&](std::string& io_Bytes) {
+        const std::size_t lHeader = TagHeader(io_Bytes, "ID");
+        const std::uint32_t lRoot = plat::LoadLe32(At(io_Bytes, lHeader));
+        plat::StoreLe32(At(io_Bytes, lHeader), in_Root(lRoot, lHeader, io_Bytes.size()));
+    });
+}
+
+// Every record's one-byte field of that name set to in_Value.
+void SetByteField(const fs::path& in_Table, const std::string& in_Field, std::uint8_t in_Value) {
+    Edit(in_Table, [&](std::string& io_Bytes) {
+        const std::uint32_t lRecords = plat::LoadLe32(At(io_Bytes, 4));
+        const std::size_t lHeaderLength =
+            static_cast<std::uint8_t>(io_Bytes[8]) | static_cast<std::uint8_t>(io_Bytes[9]) << 8;
+        const std::size_t lRecordLength =
+            static_cast<std::uint8_t>(io_Bytes[10]) | static_cast<std::uint8_t>(io_Bytes[11]) << 8;
+        std::size_t lOffset = 1;  // after the deletion mark
+        bool bFound = false;
+        for (std::size_t lAt = 32; lAt + 32 <= lHeaderLength && io_Bytes[lAt] != '\r'; lAt += 32) {
+            if (std::string(io_Bytes.c_str() + lAt) == in_Field) {
+                bFound = true;
+                break;
+            }
+            lOffset += static_cast<std::uint8_t>(io_Bytes[lAt + 16]);
+        }
+        ASSERT_TRUE(bFound) << in_Field;
+        for (std::uint32_t lRecord = 0; lRecord < lRecords; ++lRecord) {
+            io_Bytes[lHeaderLength + lRecord * lRecordLength + lOffset] =
+                static_cast<char>(in_Value);
+        }
+    });
+}
+
+// A file overwritten whole with bytes of no meaning (its size kept).
+void Garble(const fs::path& in_File) {
+    Edit(in_File,
+         [](std::string& io_Bytes) { std::fill(io_Bytes.begin(), io_Bytes.end(), '\xFF'); });
+}
+
+}  // namespace damage
+
+TEST_F(SampleRoadTest, EveryDamageOfABookIsFoundRightOrNamedWithItsCause) {
+    CommandResult result = Install({"FirstStage", "D:\\", Product().string(), "0", "0"});
+    ASSERT_EQ(result.m_lExitCode, 0) << result.m_Output;
+    result = Install({"--disks=" + (Set() / "disk1").string() + "," + (Set() / "disk2").string() +
+                          "," + (Set() / "disk3").string(),
+                      "SecondStage", "D:\\", Product().string()});
+    ASSERT_EQ(result.m_lExitCode, 0) << result.m_Output;
+
+    // The book folders, as the library names them.
+    OpenEngine();
+    ASSERT_FALSE(HasFatalFailure());
+    std::map<std::string, fs::path> folders;
+    for (std::uint32_t lID = 1; lID <= 20; ++lID) {
+        KrdBook* pBook = m_pEngine->GetLibrary()->GetBookOfID(lID);
+        if (pBook != nullptr) {
+            folders[RoadName(pBook->GetBookDO())] =
+                fs::path(SampleHostPath(pBook->GetTreePath(KrdPathLocation::kDataOnly)))
+                    .parent_path();
+        }
+    }
+    CloseEngine();
+    const std::string kTides = "Tides and Harbours";
+    const std::string kBread = "Bread at Home";
+    ASSERT_EQ(folders.count(kTides), 1u);
+    ASSERT_EQ(folders.count(kBread), 1u);
+    const fs::path tides = folders[kTides];
+
+    const auto search = [&](const char* in_pWord) {
+        return RunCommand(
+            {(RoadProgramFolder() / "shelf_search").string(), Product().string(), in_pWord});
+    };
+    const auto writePages = [&]() {
+        const fs::path pages = TempPath("damage-pages");
+        fs::remove_all(pages);
+        return RunCommand(
+            {(RoadProgramFolder() / "shelf_pages").string(), Product().string(), pages.string()});
+    };
+    const std::string kCafe = "caf\u00E9";
+    const CommandResult intact = search(kCafe.c_str());
+    ASSERT_EQ(intact.m_lExitCode, 0) << intact.m_Output;
+    const std::string kBreadOnly =
+        "caf\u00E9\n  Bread at Home\n    The Village Caf\u00E9\nfound in 1 article of 1 book\n";
+
+    // What a case leaves out: nothing (found as before), or the book, named with a cause that
+    // names the file.
+    enum Left { kNothing, kLeftOut };
+    struct Case {
+        const char* m_pName;
+        std::function<void()> m_Damage;
+        Left m_Search;
+        Left m_Pages;
+        const char* m_pCause;  // a word of the cause
+    };
+    const fs::path query = tides / "query";
+    const Case cases[] = {
+        {"tree.cdx missing", [&] { fs::remove(tides / "tree.cdx"); }, kLeftOut, kLeftOut,
+         "tree.cdx"},
+        {"tree.cdx ID root points at itself",
+         [&] {
+             damage::RootLeadsTo(tides / "tree.cdx",
+                                 [](std::uint32_t in_lRoot, std::size_t) { return in_lRoot; });
+         },
+         kLeftOut, kLeftOut, "tree.cdx"},
+        {"tree.fpt missing", [&] { fs::remove(tides / "tree.fpt"); }, kLeftOut, kLeftOut,
+         "tree.fpt"},
+        {"collection garbled docdata", [&] { damage::Garble(query / "docdata.glass"); }, kLeftOut,
+         kNothing, "query"},
+        {"collection's postlist cut",
+         [&] { fs::resize_file(query / "postlist.glass", 8192 + 100); }, kLeftOut, kNothing,
+         "query"},
+        {"collection of another book",
+         [&] {
+             fs::remove_all(query);
+             fs::copy(folders[kBread] / "query", query, fs::copy_options::recursive);
+         },
+         kLeftOut, kNothing, "query"},
+        {"viewdata.cdx root loops to itself",
+         [&] {
+             damage::RootLeadsTo(tides / "viewdata.cdx",
+                                 [](std::uint32_t in_lRoot, std::size_t) { return in_lRoot; });
+         },
+         kNothing, kLeftOut, "viewdata.cdx"},
+        {"viewdata.cdx root at its tag header",
+         [&] {
+             damage::RootAt(tides / "viewdata.cdx",
+                            [](std::uint32_t, std::size_t in_lHeader, std::size_t) {
+                                return static_cast<std::uint32_t>(in_lHeader);
+                            });
+         },
+         kNothing, kLeftOut, "viewdata.cdx"},
+        {"viewdata.cdx root's key count 0xFFFF",
+         [&] {
+             damage::Edit(tides / "viewdata.cdx", [](std::string& io_Bytes) {
+                 const std::size_t lHeader = damage::TagHeader(io_Bytes, "ID");
+                 const std::uint32_t lRoot = plat::LoadLe32(damage::At(io_Bytes, lHeader));
+                 io_Bytes[lRoot + damage::kKeyCountAt] = '\xFF';
+                 io_Bytes[lRoot + damage::kKeyCountAt + 1] = '\xFF';
+             });
+         },
+         kNothing, kLeftOut, "viewdata.cdx"},
+        {"viewdata.cdx root past the end",
+         [&] {
+             damage::RootAt(tides / "viewdata.cdx",
+                            [](std::uint32_t, std::size_t, std::size_t in_lSize) {
+                                return static_cast<std::uint32_t>(in_lSize + 8 * damage::kPage);
+                            });
+         },
+         kNothing, kLeftOut, "viewdata.cdx"},
+        {"viewdata LOCATION out of range",
+         [&] { damage::SetByteField(tides / "viewdata.dbf", "LOCATION", 0xFF); }, kNothing,
+         kLeftOut, "viewdata"},
+        {"viewdata FORMAT out of range",
+         [&] { damage::SetByteField(tides / "viewdata.dbf", "FORMAT", 0xFF); }, kNothing, kLeftOut,
+         "viewdata"},
+    };
+    const fs::path kept = TempPath("intact-tides");
+    fs::copy(tides, kept, fs::copy_options::recursive);
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.m_pName);
+        test.m_Damage();
+        if (HasFatalFailure()) {
+            return;
+        }
+        const CommandResult found = search(kCafe.c_str());
+        if (test.m_Search == kNothing) {
+            EXPECT_EQ(found.m_lExitCode, 0) << found.m_Output;
+            EXPECT_EQ(found.m_Output, intact.m_Output);
+        } else {
+            EXPECT_NE(found.m_lExitCode, 0) << found.m_Output;
+            EXPECT_TRUE(found.m_Output.starts_with(kBreadOnly)) << found.m_Output;
+            const std::string left =
+                found.m_Output.substr(std::min(found.m_Output.size(), kBreadOnly.size()));
+            EXPECT_TRUE(left.starts_with("not searched: " + kTides + ": ")) << found.m_Output;
+            EXPECT_NE(left.find(test.m_pCause), std::string::npos) << found.m_Output;
+            EXPECT_EQ(std::count(left.begin(), left.end(), '\n'), 1) << found.m_Output;
+        }
+        const CommandResult written = writePages();
+        const std::string kNotWritten = "not written: " + kTides + ": ";
+        const std::size_t lNoted = written.m_Output.find(kNotWritten);
+        if (test.m_Pages == kNothing) {
+            EXPECT_EQ(written.m_lExitCode, 0) << written.m_Output;
+            EXPECT_EQ(lNoted, std::string::npos) << written.m_Output;
+        } else {
+            EXPECT_NE(written.m_lExitCode, 0) << written.m_Output;
+            ASSERT_NE(lNoted, std::string::npos) << written.m_Output;
+            const std::string note =
+                written.m_Output.substr(lNoted, written.m_Output.find('\n', lNoted) - lNoted);
+            EXPECT_NE(note.find(test.m_pCause), std::string::npos) << note;
+            // Every other book is written as before.
+            EXPECT_NE(written.m_Output.find(kBread + ": "), std::string::npos) << written.m_Output;
+            EXPECT_EQ(written.m_Output.find("not written: " + kBread), std::string::npos);
+        }
+        fs::remove_all(tides);
+        fs::copy(kept, tides, fs::copy_options::recursive);
+    }
+}

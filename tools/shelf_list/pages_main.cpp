@@ -15,8 +15,12 @@
 //   <book>: <n> pages
 //   ...
 //   pages: <n> of <m> books in <folder>/index.html
-// Exit status: 0 written, 1 the library cannot be opened or a page or picture cannot be
-// written, 2 wrong arguments (the folder cannot be a folder of the system).
+//   not written: <book>: <cause>
+// the last lines naming each book whose files the reader found damaged (its tree cannot be read,
+// or an article's page says it cannot be shown), with the cause. Exit status: 0 written, 1 the
+// library cannot be opened, a page or picture cannot be written, or a book was not written whole
+// (named on a "not written" line), 2 wrong arguments (the folder cannot be a folder of the
+// system).
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -37,6 +41,7 @@
 #include "foundation/files/KruPathText.h"
 #include "foundation/files/KruWholeFile.h"
 #include "library/KrdBookDO.h"
+#include "library/KrdLibrary.h"
 #include "pages/KrdMediaDO.h"
 #include "platform/fs/CodePage.h"
 #include "platform/fs/PathMap.h"
@@ -415,12 +420,18 @@ int Write(const wstring& in_Product, const std::string& in_Output) {
     }
     // The folder is made once the library has opened: a library that cannot be opened leaves
     // nothing behind.
-    return RunOnReaderEngines(kTool, in_Product,
-                              [&](KrGuiEngine& io_Engine) {
-                                  return MakeFolder(output) && WritePages(io_Engine, output, shown);
-                              })
-               ? 0
-               : 1;
+    std::vector<std::string> notWritten;
+    const bool bWritten = RunOnReaderEngines(kTool, in_Product, [&](KrGuiEngine& io_Engine) {
+        const bool bPages = MakeFolder(output) && WritePages(io_Engine, output, shown);
+        for (const wstring& note : io_Engine.GetLibrary()->GetUnreadableBooks()) {
+            notWritten.push_back(plat::fs::Cp1252ToUtf8(NarrowText(note)));
+        }
+        return bPages;
+    });
+    for (const std::string& note : notWritten) {
+        std::printf("not written: %s\n", note.c_str());
+    }
+    return bWritten && notWritten.empty() ? 0 : 1;
 }
 
 }  // namespace

@@ -15,9 +15,11 @@
 //   found in <n> articles of <m> books
 //   not searched: <book>: <cause>
 // ("1 article", "1 book" for one), books and their articles in name order; the last lines name
-// each book the search had to leave out (its tree cannot be read), with the cause. Exit status: 0
-// searched (whether or not anything was found), 1 the library cannot be opened or has no full-text
-// criterion, or the search fails, 2 wrong arguments (a word of other letters too).
+// each book the search had to leave out (its tree or its full-text collection cannot be read),
+// with the cause. Exit status: 0 searched every book (whether or not anything was found), 1 the
+// library cannot be opened or has no full-text criterion, the search fails, or a book was left
+// out (the hits of the others are listed all the same), 2 wrong arguments (a word of other
+// letters too).
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -107,7 +109,7 @@ int Search(const wstring& in_Product, const std::string& in_Word) {
     for (const std::string& note : leftOut) {
         std::printf("not searched: %s\n", note.c_str());
     }
-    return 0;
+    return leftOut.empty() ? 0 : 1;
 }
 
 }  // namespace
