@@ -1419,6 +1419,34 @@ TEST_F(ShelfLoaderFlowTest, ABookcaseLetGoDuringTheRunTakesEveryShelfPlace) {
     ExpectEveryBookOnce(ShelfListing());
 }
 
+// Another program holds a POSIX read lock on an index of the library or of the product's swap
+// table all through an install: no run ends with success while books it did not install are
+// left, and each says why. Once the lock ends, the rerun installs every book once, on its shelf.
+TEST_F(ShelfLoaderFlowTest, AReadLockOnAnIndexIsNoSuccess) {
+    // One book: each step that meets the lock waits the bounded wait.
+    constexpr int kBooks = 1;
+    for (const char* pIndex : {"swap.cdx", "bookcase.cdx"}) {
+        SCOPED_TRACE(pIndex);
+        fs::remove_all(Set());
+        MakeSet(false, kBooks);
+        ChooseEveryBookInFull();
+        const std::vector<std::string> arguments{"SecondStage", m_Source, Product().string()};
+        CommandResult held;
+        {
+            const krd::testing::ExclusiveFileHolder holder(
+                std::vector<std::string>{"read-lock", (Product() / "Data" / pIndex).string()});
+            ASSERT_TRUE(holder.IsHolding());
+            held = Run("", arguments, {DisksOption()});
+        }
+        EXPECT_EQ(held.m_lExitCode, static_cast<int>(Status::kFailed)) << held.m_Output;
+        EXPECT_EQ(held.m_Output.find("navigator check"), std::string::npos) << held.m_Output;
+        EXPECT_NE(ClosingLine(held.m_Output).find(pIndex), std::string::npos) << held.m_Output;
+        const CommandResult again = Run("", arguments, {DisksOption()});
+        EXPECT_EQ(again.m_lExitCode, 0) << again.m_Output;
+        EXPECT_NE(ShelfListing().find("library: 1 book on 1 shelf\n"), std::string::npos);
+    }
+}
+
 // Another program of the product holds the lock of the product's tables and never lets it go
 // (a process stopped in the middle of a table operation). The lock lives with the product, so a
 // lister with a runtime folder of its own meets it; it waits the bounded wait, not for ever,
