@@ -800,14 +800,20 @@ TEST_F(ShelfLoaderFlowTest, ARunKilledOnTheLastDiskIsCompletedWithThatDiskInTheD
     unsetenv("QUILLORA_INSTALL_KILL_AT");
     ASSERT_EQ(killed.m_lExitCode, -1) << killed.m_Output;
     ASSERT_EQ(fs::path(DriveLinkOfD(m_Prefix.Path())), Disk(3));
+    // What a run killed while it wrote its record of the map leaves beside the record.
+    const fs::path staged = m_Prefix.Path() / ".drives.before-disks.~99999-0";
+    WriteFileBytes(staged, "D=" + Disk(2).string() + "\n");
 
     const CommandResult again =
         Run("", {"SecondStage", m_Source, Product().string()}, {DisksOption()});
     EXPECT_EQ(again.m_lExitCode, 0) << again.m_Output;
-    EXPECT_NE(again.m_Output.find("the drive map that an interrupted run changed is put back"),
-              std::string::npos)
-        << again.m_Output;
+    const std::string putBack = "the drive map that an interrupted run changed is put back";
+    const std::size_t lPutBack = again.m_Output.find(putBack);
+    EXPECT_NE(lPutBack, std::string::npos) << again.m_Output;
+    EXPECT_EQ(again.m_Output.find(putBack, lPutBack + 1), std::string::npos) << again.m_Output;
     EXPECT_EQ(fs::path(DriveLinkOfD(m_Prefix.Path())), Disk(1));
+    EXPECT_FALSE(fs::exists(m_Prefix.Path() / "drives.before-disks"));
+    EXPECT_FALSE(fs::exists(staged));
     ExpectEveryBookOnce(ShelfListing());
 }
 
