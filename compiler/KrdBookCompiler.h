@@ -210,6 +210,8 @@ public:
     // Asks kTableNotMadeMessage with the table's path and, when its table object kept one, the
     // cause.
     void TableNotMade(const KrdQLTable& in_Table);
+    // Asks the message with the table's path and, when its table object kept one, the cause.
+    void AskTableMessage(std::int32_t in_lMessage, const KrdQLTable& in_Table);
     // Re-indexes the table and, with in_bPack, removes its marked records (Reindex, then
     // Pack); false, with kTableStepFailedMessage naming the table and the cause, when either
     // fails.

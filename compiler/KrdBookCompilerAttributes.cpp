@@ -151,7 +151,7 @@ bool KrdBookCompiler::BuildAttributesTable() {
             return true;
         }
         if (!table.FillFromSource()) {
-            AskMessage(kRowsNotWrittenMessage, &path);
+            AskTableMessage(kRowsNotWrittenMessage, table);
         }
     }
     // The table is closed before the entries are appended through a store of their own.

@@ -100,14 +100,18 @@ void KrdBookCompiler::KillPoint(const char* in_pPoint) {
 }
 
 void KrdBookCompiler::TableNotMade(const KrdQLTable& in_Table) {
+    AskTableMessage(kTableNotMadeMessage, in_Table);
+}
+
+void KrdBookCompiler::AskTableMessage(std::int32_t in_lMessage, const KrdQLTable& in_Table) {
     const wstring& path = in_Table.GetBasePath();
     const KrdTable* pTable = in_Table.GetTable();
     if (pTable == nullptr || pTable->GetLastStatus().IsOk()) {
-        AskMessage(kTableNotMadeMessage, &path);
+        AskMessage(in_lMessage, &path);
         return;
     }
     const wstring cause = WidenText(CauseOf(pTable->GetLastStatus()));
-    AskMessage(kTableNotMadeMessage, &path, &cause);
+    AskMessage(in_lMessage, &path, &cause);
 }
 
 bool KrdBookCompiler::ReindexTable(KrdQLTable& io_Table, bool in_bPack) {

@@ -320,11 +320,12 @@ bool KreInstallEngine::Run() {
         lDisks = std::clamp(static_cast<int>(static_cast<std::uint16_t>(std::atoi(value.c_str()))),
                             0, kMostDisks);
     }
+    const int lRows = m_pSwap->GetRowCount();
     // Records on no disk of the set are never carried out; they are listed, not reported.
-    for (int lRow = 0;; ++lRow) {
+    for (int lRow = 0; lRow < lRows; ++lRow) {
         const std::unique_ptr<KreInstallRecord> pRecord = m_pSwap->GetInstallRecordAt(lRow);
         if (!pRecord) {
-            break;
+            return StopAtUnreadRow(lRow);
         }
         const int lDisk = pRecord->GetDiskNumber();
         if (HasWork(pRecord->GetAction()) && !IsCarriedOut(*pRecord) &&
@@ -341,10 +342,10 @@ bool KreInstallEngine::Run() {
         // A disk the user gave up is not asked for again: the rest of its records are passed
         // over as the first one was.
         bool bGivenUp = false;
-        for (int lRow = 0;; ++lRow) {
+        for (int lRow = 0; lRow < lRows; ++lRow) {
             const std::unique_ptr<KreInstallRecord> pRecord = m_pSwap->GetInstallRecordAt(lRow);
             if (!pRecord) {
-                break;
+                return StopAtUnreadRow(lRow);
             }
             const int lAction = pRecord->GetAction();
             if (pRecord->GetDiskNumber() != lDisk || lAction == KreInstallRecord::kActionNone ||
@@ -407,6 +408,21 @@ bool KreInstallEngine::Run() {
         bDiskPresent = false;
     }
     return bResult;
+}
+
+bool KreInstallEngine::StopAtUnreadRow(int in_lRow) {
+    // A row the table holds and cannot give is no end of the table: the books from it on are
+    // not reached, and the run says why.
+    plat::Status cause = m_pSwap->GetLastFailure();
+    if (cause.IsOk()) {
+        cause = plat::Status::Failure(plat::ErrorCode::Io,
+                                      "the product's table of the books "
+                                      "cannot be read");
+    }
+    ReportError(kMessageRunStopped,
+                u"row " + WidenText(std::to_string(in_lRow + 1)) + u" of the product's table",
+                cause);
+    return false;
 }
 
 void KreInstallEngine::LeaveOut(const KreInstallRecord& in_Record,

@@ -50,6 +50,10 @@
 //     written, an action outside 1 to 6, a damaged book); reported with kMessageRunStopped,
 //     the run stops.
 //
+// A row of the product's table that the table counts and cannot give (another program holds its
+// index) is no end of the table: the run stops there, reported with kMessageRunStopped, the row
+// and the table's cause.
+//
 // A damaged book (its library entry or attributes table on the disk cannot be read) stops
 // the run: the file is first reported with kMessageBookDamaged and its path, and nothing of
 // the book stays in the library.
@@ -235,6 +239,9 @@ private:
     // Why the disk that RequestDisk did not bring is missing: given up by the user, not asked
     // for, or asked for with no one to answer.
     KreLeftOutBook::Reason WhyDiskIsMissing() const;
+    // Reports that the row of the product's table (0 the first) cannot be read, with the
+    // table's cause, as the run's stop; false, Run's answer.
+    bool StopAtUnreadRow(int in_lRow);
     // Adds the record to the books left out.
     void LeaveOut(const KreInstallRecord& in_Record, KreLeftOutBook::Reason in_Reason);
     // Writes the status the record's action gives into the product's swap table (row in_lRow).

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "foundation/WideString.h"
+#include "platform/Status.h"
 
 class KreInstallRecord;
 
@@ -16,9 +17,14 @@ public:
 
     virtual wstring GetSourceFolder() const = 0;
     virtual wstring GetProductFolder() const = 0;
+    // The number of rows: a row below it that GetInstallRecordAt does not answer could not be
+    // read.
+    virtual int GetRowCount() = 0;
     // The record of list row in_lRow (0 = first), new and the caller's; null when no record
-    // has that row.
+    // has that row, or when it cannot be read (GetLastFailure says why).
     virtual std::unique_ptr<KreInstallRecord> GetInstallRecordAt(int in_lRow) = 0;
+    // Why the table's last operation failed (its file and the cause); success when it did not.
+    virtual plat::Status GetLastFailure() = 0;
     // Writes the record into the record of list row in_lRow; false when there is none or the
     // record is not one of this table's.
     virtual bool UpdateRecordByRow(KreInstallRecord& io_Record, int in_lRow) = 0;

@@ -424,6 +424,11 @@ bool KrdSwap::UpdateRecordByRow(KrdSwapDO& io_Record, int in_lRow) {
     return RowList().UpdateByKey(io_Record, static_cast<std::uint32_t>(in_lRow) + 1);
 }
 
+plat::Status KrdSwap::GetLastFailure() {
+    KrdTable* pTable = RowList().GetTable();
+    return pTable != nullptr ? pTable->GetLastStatus() : plat::Status();
+}
+
 int KrdSwap::GetRowCount() {
     // The table's record count: the unique row tag holds one entry for all unlisted records.
     KrdDS& rows = RowList();

@@ -125,7 +125,9 @@ public:
     // Writes the record into the record of list row in_lRow; false when there is none.
     bool UpdateRecordByRow(KrdSwapDO& io_Record, int in_lRow);
     // The number of records in the product table, those of earlier sets included.
-    int GetRowCount();
+    int GetRowCount() override;
+    // The product table's last failure (KreInstallTable).
+    plat::Status GetLastFailure() override;
 
     // ---- authoring: filling a disk set's swap table from the books of its disks
     // [ProductInformation] in_pKey of the disk folder's Setup\Product.ini; true when not empty.

@@ -922,14 +922,20 @@ TEST_F(ShelfLoaderFlowTest, ARunKilledOnTheLastDiskIsCompletedWithThatDiskInTheD
     unsetenv("QUILLORA_INSTALL_KILL_AT");
     ASSERT_EQ(killed.m_lExitCode, -1) << killed.m_Output;
     ASSERT_EQ(fs::path(DriveLinkOfD(m_Prefix.Path())), Disk(3));
+    // What a run killed while it wrote its record of the map leaves beside the record.
+    const fs::path staged = m_Prefix.Path() / ".drives.before-disks.~99999-0";
+    WriteFileBytes(staged, "D=" + Disk(2).string() + "\n");
 
     const CommandResult again =
         Run("", {"SecondStage", m_Source, Product().string()}, {DisksOption()});
     EXPECT_EQ(again.m_lExitCode, 0) << again.m_Output;
-    EXPECT_NE(again.m_Output.find("the drive map that an interrupted run changed is put back"),
-              std::string::npos)
-        << again.m_Output;
+    const std::string putBack = "the drive map that an interrupted run changed is put back";
+    const std::size_t lPutBack = again.m_Output.find(putBack);
+    EXPECT_NE(lPutBack, std::string::npos) << again.m_Output;
+    EXPECT_EQ(again.m_Output.find(putBack, lPutBack + 1), std::string::npos) << again.m_Output;
     EXPECT_EQ(fs::path(DriveLinkOfD(m_Prefix.Path())), Disk(1));
+    EXPECT_FALSE(fs::exists(m_Prefix.Path() / "drives.before-disks"));
+    EXPECT_FALSE(fs::exists(staged));
     ExpectEveryBookOnce(ShelfListing());
 }
 
@@ -1539,6 +1545,34 @@ TEST_F(ShelfLoaderFlowTest, ABookcaseLetGoDuringTheRunTakesEveryShelfPlace) {
     EXPECT_EQ(install->Finish(), 0) << install->Output();
     EXPECT_EQ(install->Output().find("navigator check"), std::string::npos) << install->Output();
     ExpectEveryBookOnce(ShelfListing());
+}
+
+// Another program holds a POSIX read lock on an index of the library or of the product's swap
+// table all through an install: no run ends with success while books it did not install are
+// left, and each says why. Once the lock ends, the rerun installs every book once, on its shelf.
+TEST_F(ShelfLoaderFlowTest, AReadLockOnAnIndexIsNoSuccess) {
+    // One book: each step that meets the lock waits the bounded wait.
+    constexpr int kBooks = 1;
+    for (const char* pIndex : {"swap.cdx", "bookcase.cdx"}) {
+        SCOPED_TRACE(pIndex);
+        fs::remove_all(Set());
+        MakeSet(false, kBooks);
+        ChooseEveryBookInFull();
+        const std::vector<std::string> arguments{"SecondStage", m_Source, Product().string()};
+        CommandResult held;
+        {
+            const krd::testing::ExclusiveFileHolder holder(
+                std::vector<std::string>{"read-lock", (Product() / "Data" / pIndex).string()});
+            ASSERT_TRUE(holder.IsHolding());
+            held = Run("", arguments, {DisksOption()});
+        }
+        EXPECT_EQ(held.m_lExitCode, static_cast<int>(Status::kFailed)) << held.m_Output;
+        EXPECT_EQ(held.m_Output.find("navigator check"), std::string::npos) << held.m_Output;
+        EXPECT_NE(ClosingLine(held.m_Output).find(pIndex), std::string::npos) << held.m_Output;
+        const CommandResult again = Run("", arguments, {DisksOption()});
+        EXPECT_EQ(again.m_lExitCode, 0) << again.m_Output;
+        EXPECT_NE(ShelfListing().find("library: 1 book on 1 shelf\n"), std::string::npos);
+    }
 }
 
 // Another program of the product holds the lock of the product's tables and never lets it go

@@ -232,7 +232,7 @@ public:
     // reopening of a Pack, a CheckIndex): success after an Open that succeeded and before the
     // first one; otherwise a failure whose message names the table and the cause. It only
     // explains the answers above, which stay what they are; a later operation that succeeds,
-    // other than Open, leaves it as it is.
+    // other than Open and a seek (a seek that finds no key has not failed), leaves it as it is.
     const plat::Status& GetLastStatus() const { return m_LastStatus; }
 
 protected:

@@ -203,7 +203,7 @@ std::int16_t KrdTableCodebase::CreateIndex(wstring_view in_Name) {
     if (pIndex && m_Handle->SetProductionIndexFlag(true) == EngineResult::kOk) {
         return 0;
     }
-    return -1;
+    return EngineFailed(EngineResult::kFailed, "create the index of");
 }
 
 std::int16_t KrdTableCodebase::CheckIndex() {

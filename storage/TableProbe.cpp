@@ -7,6 +7,7 @@
 //   storage_table_probe lock-from-record <host path of a data file> <record>
 //   storage_table_probe hold-tables <host path of a product folder>
 //   storage_table_probe open-deny-write <base>
+//   storage_table_probe read-lock <host path of a file>
 //
 // hold opens the file exclusively through the file layer, as another program of ours that
 // keeps a table to itself does, prints "holding" and keeps it until its standard input ends
@@ -20,7 +21,9 @@
 // product's tables (the tables' semaphore, kept with the product) as a table operation of a
 // program stopped in its middle does, and holds it the same way. open-deny-write opens the table
 // at the Windows-form base path keeping others from writing it, as a reader of ours may, holds
-// it the same way and closes it when its standard input ends.
+// it the same way and closes it when its standard input ends. read-lock takes a read lock on the
+// whole file, as another program that reads it under a POSIX lock does, and holds it the same
+// way.
 //
 // Opens the table at the Windows-form base path and appends <count> records with the IDs
 // <first id> onwards (NAME "n<id>", KIND id % 7, NOTE "note <id>" repeated), printing
@@ -135,6 +138,23 @@ int LockFromRecord(const std::string& in_HostPath, std::int32_t in_lRecord) {
     return 0;
 }
 
+int ReadLock(const std::string& in_HostPath) {
+    plat::Result<plat::fs::File> file = plat::fs::File::OpenHost(
+        in_HostPath, plat::fs::Access::Read, plat::fs::Disposition::OpenExisting);
+    if (!file) {
+        std::printf("cannot open %s\n", file.Message().c_str());
+        return 1;
+    }
+    constexpr std::uint64_t kWholeFile = 0;  // a range of length 0 runs to the end
+    if (plat::Status locked = file->LockRange(0, kWholeFile, plat::fs::RangeLock::Shared, false);
+        !locked) {
+        std::printf("cannot lock %s\n", locked.Message().c_str());
+        return 1;
+    }
+    HoldUntilInputEnds();
+    return 0;
+}
+
 int OpenDenyingWrites(const std::string& in_Base) {
     KrdTableCodebase table;
     constexpr std::uint8_t kNotShareable = 0;
@@ -160,6 +180,9 @@ int HoldTables(const std::string& in_Product) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "read-lock") {
+        return ReadLock(argv[2]);
+    }
     if (argc == 3 && std::string(argv[1]) == "open-deny-write") {
         return OpenDenyingWrites(argv[2]);
     }

@@ -356,7 +356,7 @@ private:
         KrdTable& table = *io_Table.GetTable();
         CheckSample(table.AppendStart() == 0 && table.Blank() == 0 &&
                         io_Record.WriteRecord(table) && table.Append() == 0,
-                    "a swap record");
+                    "a swap record", &table);
     }
 
     // Disk 1's swap table: one record per book of the set, in ISBN order.
@@ -366,7 +366,7 @@ private:
         MakeSampleFolder(SampleParentPath(base));
         KrdSwapTable table;
         table.Attach(base, 1, nullptr);
-        CheckSample(table.CreateOldTable(), "the set's swap table");
+        CheckSample(table.CreateOldTable(), "the set's swap table", table.GetTable());
         KrdSwap swap;
         for (const SampleDiskSetBook& book : m_Books) {
             KrdSwapDO record = FilledRecord(swap, BooksFolder(book.m_lDisk), book.m_Isbn);

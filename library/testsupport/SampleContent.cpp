@@ -166,12 +166,24 @@ void CheckSample(bool in_bDone, const char* in_pWhat) {
     }
 }
 
+void CheckSample(bool in_bDone, const char* in_pWhat, const KrdTable* in_pTable) {
+    if (!in_bDone) {
+        const bool bCause = in_pTable != nullptr && !in_pTable->GetLastStatus().IsOk();
+        throw SampleFailure(std::string("cannot write ") + in_pWhat +
+                            (bCause ? ": " + in_pTable->GetLastStatus().Message() : std::string()));
+    }
+}
+
 void CreateSampleTable(KrdQLTable& io_Table, const wstring& in_Base) {
     MakeSampleFolder(SampleParentPath(in_Base));
     io_Table.Attach(in_Base, 1, nullptr);
     if (!io_Table.CreateTable()) {
+        const KrdTable* pTable = io_Table.GetTable();
+        const std::string cause = pTable != nullptr && !pTable->GetLastStatus().IsOk()
+                                      ? ": " + pTable->GetLastStatus().Message()
+                                      : std::string();
         throw SampleFailure("cannot create the table " +
-                            plat::fs::DisplayPath(NarrowText(in_Base)));
+                            plat::fs::DisplayPath(NarrowText(in_Base)) + cause);
     }
 }
 
@@ -181,7 +193,7 @@ void AppendSamplePairs(KrdQLTable& io_Table, const SamplePairs& in_Pairs) {
         CheckSample(table.AppendStart() == 0 && table.Blank() == 0 &&
                         table.AssignString("NAME", name) == 0 &&
                         table.AssignString("VALUE", value) == 0 && table.Append() == 0,
-                    "a setting");
+                    "a setting", &table);
     }
 }
 
@@ -195,7 +207,7 @@ void WriteSampleQueryTable(const wstring& in_Base) {
     KrdQryTypeTable query;
     MakeSampleFolder(SampleParentPath(in_Base));
     query.Attach(in_Base, 1, nullptr);
-    CheckSample(query.DefineSecondaryFields(), "a query table");
+    CheckSample(query.DefineSecondaryFields(), "a query table", query.GetTable());
     KrdTable& table = *query.GetTable();
     // Each criterion with the query type code of its kind: a keyword list, a subject hierarchy,
     // and the full-text fields of the article's title and text.
@@ -214,7 +226,7 @@ void WriteSampleQueryTable(const wstring& in_Base) {
                         table.AssignString("NAME", query.m_pName) == 0 &&
                         table.AssignString("QRYNAME", *query.m_pQueryName) == 0 &&
                         table.AssignByte("QRYTYPE", query.m_Type) == 0 && table.Append() == 0,
-                    "a query table");
+                    "a query table", &table);
     }
 }
 
@@ -279,7 +291,7 @@ void WriteSampleBookcase(const wstring& in_Base, const std::vector<SampleBookcas
                         table.AssignByte("SHELFTYP", bShelf ? KrdShelfType::kUser : 0) == 0 &&
                         table.AssignString("INTRNAME", bShelf ? node.m_Name : wstring()) == 0 &&
                         table.Append() == 0,
-                    "the bookcase");
+                    "the bookcase", &table);
     }
 }
 
@@ -328,7 +340,7 @@ void WriteSampleBookTables(KrdLibrary& io_Library, const SampleBook& in_Book,
                         table.AssignString("TEMPNAME", in_Book.m_Set) == 0 &&
                         table.AssignString("ISBN", in_Book.m_Isbn) == 0 &&
                         table.AssignByte("BOOKTYPE", 1) == 0 && table.Append() == 0,
-                    "a library entry");
+                    "a library entry", &table);
     }
     {
         KrdAttributesTable attributes;
@@ -353,7 +365,7 @@ void WriteSampleBookTables(KrdLibrary& io_Library, const SampleBook& in_Book,
                             table.AssignUInt32("NUMCHILD", lId == 1 ? 1 : 0) == 0 &&
                             table.AssignByte("DOTYPE", KrdDOType::kQLMedia) == 0 &&
                             table.AssignString("DUPLICAT", u"0") == 0 && table.Append() == 0,
-                        "the tree");
+                        "the tree", &table);
         }
     }
     WriteSampleQueryTable(
@@ -374,7 +386,7 @@ void WriteSampleBookTables(KrdLibrary& io_Library, const SampleBook& in_Book,
                     table.AssignByte("FORMAT", kSampleHtmlFormat) == 0 &&
                     table.AssignByte("LOCATION", kSampleInTableLocation) == 0 &&
                     table.Append() == 0,
-                "the view data");
+                "the view data", &table);
         }
     }
     const wstring folder =
@@ -397,7 +409,7 @@ void AppendSampleLibraryRecord(KrdTable& io_Table, std::uint32_t in_lId,
                     io_Table.AssignString("TEMPNAME", in_Book.m_Set) == 0 &&
                     io_Table.AssignByte("TBLTYPE", 1) == 0 &&
                     io_Table.AssignString("ISBN", in_Book.m_Isbn) == 0 && io_Table.Append() == 0,
-                "the library table");
+                "the library table", &io_Table);
 }
 
 // ---- pictures

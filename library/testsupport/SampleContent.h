@@ -63,8 +63,9 @@ void CountSampleTree(const std::string& in_HostFolder, SampleLibraryCounts& io_C
 
 // ---- tables
 
-// Throws "cannot write <what>" unless in_bDone.
+// Throws "cannot write <what>" unless in_bDone; with the table, followed by the cause it kept.
 void CheckSample(bool in_bDone, const char* in_pWhat);
+void CheckSample(bool in_bDone, const char* in_pWhat, const KrdTable* in_pTable);
 // Attaches the table object at the base path and creates the table, making its folder.
 void CreateSampleTable(KrdQLTable& io_Table, const wstring& in_Base);
 // Appends one NAME/VALUE record per pair.

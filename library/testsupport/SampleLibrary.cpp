@@ -154,7 +154,7 @@ private:
                             table.AssignString("NAME", u"one") == 0 &&
                             table.AssignString("ISBN", kInstalledBookIsbn) == 0 &&
                             table.Append() == 0,
-                        "the packet information");
+                        "the packet information", &table);
         }
         ReleaseSampleFiles(work);
         Pack(work, in_Archive);
@@ -231,7 +231,7 @@ private:
                             table.AssignByte("DOTYPE", KrdDOType::kBook) == 0 &&
                             table.AssignString("NAMESORT", MakeCompareKey(book.m_Title)) == 0 &&
                             table.Append() == 0,
-                        "the swap table");
+                        "the swap table", &table);
         }
     }
 
@@ -264,7 +264,7 @@ private:
                     table.AssignByte("FORMAT", kSampleHtmlFormat) == 0 &&
                     table.AssignByte("LOCATION", kSampleInTableLocation) == 0 &&
                     table.AssignString("VIEWDATA", u"<p>Leaf</p>") == 0 && table.Append() == 0,
-                "the media table");
+                "the media table", &table);
         }
         WriteSampleFile(KindPath(Kind::kBackgroundFile, lData), SampleBackgroundJpeg());
         WriteSampleFile(JoinSamplePath(KindPath(Kind::kIconsFolder, lData), u"leaf.bmp"),

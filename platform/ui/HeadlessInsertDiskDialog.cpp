@@ -3,6 +3,7 @@
 #include <cctype>
 #include <chrono>
 #include <utility>
+#include <vector>
 
 #include "platform/fs/CodePage.h"
 #include "platform/fs/DriveMap.h"
@@ -25,8 +26,31 @@ bool IsPromptStep(const ScriptStep* in_pStep) {
 }
 
 // The record of the links a run found before it put disks in (see the header), in the prefix.
+constexpr char kDriveRecordName[] = "drives.before-disks";
+
 std::string DriveRecordPath() {
-    return fs::PrefixFolder() + "/drives.before-disks";
+    return fs::PrefixFolder() + "/" + kDriveRecordName;
+}
+
+// Removes what a run killed while it wrote the record left of the record's staged copy (the
+// hidden ".drives.before-disks.~<process>-<n>" of fs::Replacement). The caller holds the
+// drive-map semaphore: no living run is writing one.
+void RemoveStagedRecordsLeftBehind() {
+    Result<fs::File> prefix = fs::File::OpenFolder(fs::PrefixFolder());
+    if (!prefix) {
+        return;
+    }
+    Result<std::vector<std::string>> names = prefix->ListNames();
+    if (!names) {
+        return;
+    }
+    const std::string staged = "." + std::string(kDriveRecordName) + ".~";
+    for (const std::string& name : *names) {
+        if (name.rfind(staged, 0) == 0) {
+            // A copy that stays is tried again by the next run; it changes nothing meanwhile.
+            static_cast<void>(prefix->RemoveFileAt(name));
+        }
+    }
 }
 
 // The drive map's semaphore lives in the prefix, beside the map: every run on the prefix meets
@@ -44,16 +68,20 @@ bool PutLinksBack(const std::map<char, std::optional<std::string>>& in_Links) {
     return bAll;
 }
 
-// Puts back the links of a record that a killed run left, and removes the record. The caller
-// holds the drive-map semaphore. Nothing when there is no record.
+// Puts back the links of a record that a killed run left, and removes the record (and the
+// staged copies of one). The caller holds the drive-map semaphore. Nothing when there is no
+// record.
 void PutBackRecordLeftBehind(std::ostream& io_Out) {
-    Result<fs::File> file =
-        fs::File::OpenHost(DriveRecordPath(), fs::Access::Read, fs::Disposition::OpenExisting);
-    if (!file) {
-        return;
-    }
-    constexpr std::size_t kMostRecordBytes = 1 << 16;
-    Result<std::string> text = file->ReadToEnd(kMostRecordBytes);
+    RemoveStagedRecordsLeftBehind();
+    // The record is read and closed again before it is removed: the file layer removes no file
+    // that an open of this process still holds, so a record read through an open file stayed,
+    // and every later run put its links back again.
+    Result<std::string> text = [] {
+        Result<fs::File> file =
+            fs::File::OpenHost(DriveRecordPath(), fs::Access::Read, fs::Disposition::OpenExisting);
+        constexpr std::size_t kMostRecordBytes = 1 << 16;
+        return file ? file->ReadToEnd(kMostRecordBytes) : Result<std::string>(file.GetStatus());
+    }();
     if (!text) {
         return;
     }
@@ -87,9 +115,6 @@ HeadlessInsertDiskDialog::HeadlessInsertDiskDialog(std::ostream& io_Out,
     : m_Out(io_Out), m_pScript(std::move(in_pScript)), m_DiskFolders(std::move(in_DiskFolders)) {}
 
 void PutBackDriveMapLeftBehind(std::ostream& io_Out) {
-    if (!fs::File::OpenHost(DriveRecordPath(), fs::Access::Read, fs::Disposition::OpenExisting)) {
-        return;  // nothing left behind (the common case)
-    }
     Result<sync::NamedSemaphore> lock = OpenDriveMapLock();
     if (lock && lock->TryWait()) {
         PutBackRecordLeftBehind(io_Out);

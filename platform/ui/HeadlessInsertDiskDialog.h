@@ -39,7 +39,8 @@ class NamedSemaphore;
 namespace plat::ui {
 
 // Puts back the links that a killed run left recorded, when no living run holds the drive map,
-// and removes the record (saying so on io_Out). Nothing when there is no record.
+// and removes the record (saying so on io_Out) and any staged copy of it that a run killed
+// while it wrote one left. Nothing else when there is no record.
 void PutBackDriveMapLeftBehind(std::ostream& io_Out);
 
 class HeadlessInsertDiskDialog : public InsertDiskDialog {

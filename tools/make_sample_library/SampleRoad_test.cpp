@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -44,6 +45,7 @@
 #include "pages/KrdMediaDO.h"
 #include "platform/ByteOrder.h"
 #include "platform/fs/CodePage.h"
+#include "platform/fs/File.h"
 #include "platform/module/Library.h"
 #include "search/KrdQryControlVerity.h"
 #include "storage/TableTestSupport.h"
@@ -834,5 +836,70 @@ TEST_F(SampleRoadTest, EveryDamageOfABookIsFoundRightOrNamedWithItsCause) {
         }
         fs::remove_all(tides);
         fs::copy(kept, tides, fs::copy_options::recursive);
+    }
+}
+
+// ---- a full disk through the compile
+
+class SampleFullDiskTest : public quillora::testing::FileTest {};
+
+// The disk runs full after more and more bytes of the writing of a one-book set (the files'
+// full-disk hook): through the sample writer's tables and sources, then through the compile, more
+// densely towards its end, where its last steps write the fewest bytes. Every failure names the
+// cause; enough room writes the whole set.
+TEST_F(SampleFullDiskTest, EveryFailureOfAFullDiskNamesItsCause) {
+    SampleDiskSetOptions options;
+    options.m_lBooks = 1;
+    const fs::path set = TempPath("set");
+    std::vector<std::string> causes;
+    // Whether the set was written with the disk running full after that many bytes.
+    const auto write = [&](std::int64_t in_lBytes) {
+        SCOPED_TRACE(std::to_string(in_lBytes) + " bytes");
+        SampleLibraryCounts counts;
+        std::string error;
+        plat::fs::File::FailWritesAfterForTesting(in_lBytes);
+        const bool bWritten = MakeSampleDiskSet(set.string(), options, counts, error);
+        plat::fs::File::FailWritesAfterForTesting(-1);
+        krd::testing::EndThreadTables();
+        KrdQryControlVerity::ResetForTest();
+        if (!bWritten) {
+            causes.push_back(error);
+            EXPECT_NE(error.find("No space left"), std::string::npos) << error;
+        }
+        std::error_code ignored;
+        fs::remove_all(set, ignored);
+        return bWritten;
+    };
+    const auto inCompile = [&] {
+        return causes.back().find("the compile of") != std::string::npos;
+    };
+    // The last budget that ran full before the compile began, and the first after it.
+    std::int64_t lBeforeCompile = 0;
+    std::int64_t lAfterCompile = 0;
+    bool bCompiling = false;
+    for (std::int64_t lBytes = 0; lAfterCompile == 0; lBytes = lBytes * 2 + 97) {
+        if (write(lBytes) || (bCompiling && !inCompile())) {
+            lAfterCompile = lBytes;
+        } else if (inCompile()) {
+            bCompiling = true;
+        } else {
+            lBeforeCompile = lBytes;
+        }
+    }
+    // The compile's end: the least budget that gets past it.
+    std::int64_t lInside = lBeforeCompile;
+    while (lInside + 1 < lAfterCompile) {
+        const std::int64_t lMiddle = lInside + (lAfterCompile - lInside) / 2;
+        const bool bPast = write(lMiddle) || !inCompile();
+        (bPast ? lAfterCompile : lInside) = lMiddle;
+    }
+    // Back from there, each step twice as far: its last steps densely, its first ones too.
+    for (std::int64_t lLess = 1; lAfterCompile - lLess > lBeforeCompile; lLess = lLess * 2 + 1) {
+        EXPECT_FALSE(write(lAfterCompile - lLess));
+    }
+    for (const char* pStep : {"the import", "the sorted tree"}) {
+        EXPECT_TRUE(std::any_of(causes.begin(), causes.end(), [pStep](const std::string& in_Cause) {
+            return in_Cause.find(pStep) != std::string::npos;
+        })) << pStep;
     }
 }
