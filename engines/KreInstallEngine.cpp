@@ -320,12 +320,14 @@ bool KreInstallEngine::Run() {
         lDisks = std::clamp(static_cast<int>(static_cast<std::uint16_t>(std::atoi(value.c_str()))),
                             0, kMostDisks);
     }
-    const int lRows = m_pSwap->GetRowCount();
     // Records on no disk of the set are never carried out; they are listed, not reported.
-    for (int lRow = 0; lRow < lRows; ++lRow) {
+    for (int lRow = 0;; ++lRow) {
         const std::unique_ptr<KreInstallRecord> pRecord = m_pSwap->GetInstallRecordAt(lRow);
         if (!pRecord) {
-            return StopAtUnreadRow(lRow);
+            if (IsRowUnread()) {
+                return StopAtUnreadRow(lRow);
+            }
+            break;
         }
         const int lDisk = pRecord->GetDiskNumber();
         if (HasWork(pRecord->GetAction()) && !IsCarriedOut(*pRecord) &&
@@ -342,10 +344,13 @@ bool KreInstallEngine::Run() {
         // A disk the user gave up is not asked for again: the rest of its records are passed
         // over as the first one was.
         bool bGivenUp = false;
-        for (int lRow = 0; lRow < lRows; ++lRow) {
+        for (int lRow = 0;; ++lRow) {
             const std::unique_ptr<KreInstallRecord> pRecord = m_pSwap->GetInstallRecordAt(lRow);
             if (!pRecord) {
-                return StopAtUnreadRow(lRow);
+                if (IsRowUnread()) {
+                    return StopAtUnreadRow(lRow);
+                }
+                break;
             }
             const int lAction = pRecord->GetAction();
             if (pRecord->GetDiskNumber() != lDisk || lAction == KreInstallRecord::kActionNone ||
@@ -410,18 +415,19 @@ bool KreInstallEngine::Run() {
     return bResult;
 }
 
+bool KreInstallEngine::IsRowUnread() {
+    // No row there is no failure, or a key not found; anything else is a table that could not
+    // be read.
+    const plat::ErrorCode code = m_pSwap->GetLastFailure().Code();
+    return code != plat::ErrorCode::None && code != plat::ErrorCode::NotFound;
+}
+
 bool KreInstallEngine::StopAtUnreadRow(int in_lRow) {
-    // A row the table holds and cannot give is no end of the table: the books from it on are
-    // not reached, and the run says why.
-    plat::Status cause = m_pSwap->GetLastFailure();
-    if (cause.IsOk()) {
-        cause = plat::Status::Failure(plat::ErrorCode::Io,
-                                      "the product's table of the books "
-                                      "cannot be read");
-    }
+    // A row the table could not give is no end of the table: the books from it on are not
+    // reached, and the run says why.
     ReportError(kMessageRunStopped,
                 u"row " + WidenText(std::to_string(in_lRow + 1)) + u" of the product's table",
-                cause);
+                m_pSwap->GetLastFailure());
     return false;
 }
 

@@ -50,8 +50,8 @@
 //     written, an action outside 1 to 6, a damaged book); reported with kMessageRunStopped,
 //     the run stops.
 //
-// A row of the product's table that the table counts and cannot give (another program holds its
-// index) is no end of the table: the run stops there, reported with kMessageRunStopped, the row
+// A row of the product's table that the table cannot give (another program holds its index) is
+// no end of the table: the run stops there, reported with kMessageRunStopped, the row
 // and the table's cause.
 //
 // A damaged book (its library entry or attributes table on the disk cannot be read) stops
@@ -241,6 +241,9 @@ private:
     KreLeftOutBook::Reason WhyDiskIsMissing() const;
     // Reports that the row of the product's table (0 the first) cannot be read, with the
     // table's cause, as the run's stop; false, Run's answer.
+    // Whether the product's table answered no record because it could not be read (its last
+    // failure is neither none nor a key not found), not because the rows ended.
+    bool IsRowUnread();
     bool StopAtUnreadRow(int in_lRow);
     // Adds the record to the books left out.
     void LeaveOut(const KreInstallRecord& in_Record, KreLeftOutBook::Reason in_Reason);

@@ -17,9 +17,6 @@ public:
 
     virtual wstring GetSourceFolder() const = 0;
     virtual wstring GetProductFolder() const = 0;
-    // The number of rows: a row below it that GetInstallRecordAt does not answer could not be
-    // read.
-    virtual int GetRowCount() = 0;
     // The record of list row in_lRow (0 = first), new and the caller's; null when no record
     // has that row, or when it cannot be read (GetLastFailure says why).
     virtual std::unique_ptr<KreInstallRecord> GetInstallRecordAt(int in_lRow) = 0;

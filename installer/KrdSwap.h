@@ -125,7 +125,7 @@ public:
     // Writes the record into the record of list row in_lRow; false when there is none.
     bool UpdateRecordByRow(KrdSwapDO& io_Record, int in_lRow);
     // The number of records in the product table, those of earlier sets included.
-    int GetRowCount() override;
+    int GetRowCount();
     // The product table's last failure (KreInstallTable).
     plat::Status GetLastFailure() override;
 

@@ -1578,8 +1578,8 @@ TEST_F(ShelfLoaderFlowTest, AReadLockOnAnIndexIsNoSuccess) {
 // Another program of the product holds the lock of the product's tables and never lets it go
 // (a process stopped in the middle of a table operation). The lock lives with the product, so a
 // lister with a runtime folder of its own meets it; it waits the bounded wait, not for ever,
-// and ends with status 1.
-TEST_F(ShelfLoaderFlowTest, AHeldTablesLockEndsAListerNamingTheLockAndItsHolder) {
+// and ends with status 1. (The message the table gives is the table tests'.)
+TEST_F(ShelfLoaderFlowTest, AHeldTablesLockEndsAListerWithinItsWait) {
     using plat::sync::testing::ScopedEnvironmentVariable;
     MakeSet(false);
     const krd::testing::ExclusiveFileHolder holder(

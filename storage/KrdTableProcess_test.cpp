@@ -1,4 +1,5 @@
-// Several processes on one table: concurrent appends, and a process killed while appending.
+// Several processes on one table: concurrent appends, a process killed while appending, and the
+// tables' lock held by another process.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -7,6 +8,8 @@
 #include <thread>
 
 #include "platform/module/Library.h"
+#include "platform/sync/LockFolder.h"
+#include "storage/TableHolderTestSupport.h"
 #include "storage/TableTestSupport.h"
 
 namespace {
@@ -148,6 +151,37 @@ TEST_F(KrdTableProcessTest, ProcessKilledWhileAppendingLeavesEveryReturnedRecord
     }
     // The table takes appends again.
     EXPECT_TRUE(AppendSample(table, 999999, u"after"));
+}
+
+// Another process of the product holds the lock of the product's tables and never lets it go
+// (stopped in the middle of an operation). A table operation here waits the bounded wait, not
+// for ever, then fails with a status that names the lock's file and the process holding it.
+TEST_F(KrdTableProcessTest, ATablesLockHeldElsewhereFailsAfterItsWaitNamingTheHolder) {
+    CreateShared("held");
+    const std::filesystem::path product = TempPath("product");
+    std::filesystem::create_directories(product);
+    auto pHolder = std::make_unique<krd::testing::ExclusiveFileHolder>(
+        std::vector<std::string>{"hold-tables", product.string()});
+    ASSERT_TRUE(pHolder->IsHolding());
+    struct LocksWithProduct {
+        explicit LocksWithProduct(const std::filesystem::path& in_Folder) {
+            plat::sync::KeepLocksWith(in_Folder);
+        }
+        ~LocksWithProduct() { plat::sync::KeepLocksWith({}); }
+    } const locks(product);
+    auto pTable = std::make_unique<KrdTableCodebase>();
+    EXPECT_NE(0, pTable->Open(Base("held"), 0, 0, 0, 1));
+    const plat::Status refused = pTable->GetLastStatus();
+    pHolder.reset();
+    pTable.reset();
+    EXPECT_EQ(plat::ErrorCode::InUse, refused.Code());
+    for (const std::string& expected :
+         {"the lock of the tables, " + (product / "KrdSemaphore.lock").string(),
+          std::string("was not given within 10 seconds (process "),
+          std::string("(storage_table_p")}) {
+        EXPECT_NE(refused.Message().find(expected), std::string::npos) << expected << "\n"
+                                                                       << refused.Message();
+    }
 }
 
 }  // namespace
