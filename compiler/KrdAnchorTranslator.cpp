@@ -204,7 +204,8 @@ bool KrdAnchorTranslator::RewriteLinks() {
             }
             // The name is relative to the book folder; one that would lead out of it is no
             // file of the book.
-            if (!IsEntryInsideFolder(bookFolder, name) || !ReadTextFile(bookFolder + name, text)) {
+            plat::Result<plat::fs::File> view = OpenEntryInsideFolder(bookFolder, name);
+            if (!view || !ReadTextFile(*view, text)) {
                 continue;
             }
             file = bookFolder + name;

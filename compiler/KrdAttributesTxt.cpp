@@ -100,13 +100,14 @@ bool KrdAttributesTxt::Read() {
     m_ExtraLines.clear();
     m_RefusedFiles.clear();
     m_Status = plat::Status();
-    if (!IsSideFileInside(kFileName)) {
+    plat::Result<plat::fs::File> file = OpenSideFile(kFileName);
+    if (!file && plat::fs::LeadsOutside(file.GetStatus())) {
         m_Status = plat::Status::Failure(plat::ErrorCode::AccessDenied,
                                          NarrowText(m_Path) + " leads outside the book source");
         return false;
     }
     auto pInput = std::make_unique<KrdInputFile>();
-    if (!pInput->Open(m_Path)) {
+    if (!pInput->Open(std::move(file))) {
         m_Status =
             plat::Status::Failure(plat::ErrorCode::NotFound, "cannot read " + NarrowText(m_Path));
         return false;
@@ -116,21 +117,21 @@ bool KrdAttributesTxt::Read() {
     }
     pInput.reset();
     KruDate(true).FormatText(m_Values[CompileDate], 0);
-    if (IsSideFileInside(kOverviewFile)) {
-        ReadTextFile(SidePath(kOverviewFile), m_Values[OverviewText]);
-    }
-    if (IsSideFileInside(kCopyrightPageFile)) {
-        ReadTextFile(SidePath(kCopyrightPageFile), m_Values[CopyrightPageText]);
+    for (const auto& [pName, lValue] : {std::pair{kOverviewFile, OverviewText},
+                                        std::pair{kCopyrightPageFile, CopyrightPageText}}) {
+        if (plat::Result<plat::fs::File> side = OpenSideFile(pName); side) {
+            ReadTextFile(*side, m_Values[lValue]);
+        }
     }
     return true;
 }
 
-bool KrdAttributesTxt::IsSideFileInside(const wstring& in_Name) {
-    if (IsEntryInsideFolder(m_Folder, in_Name)) {
-        return true;
+plat::Result<plat::fs::File> KrdAttributesTxt::OpenSideFile(const wstring& in_Name) {
+    plat::Result<plat::fs::File> file = OpenEntryInsideFolder(m_Folder, in_Name);
+    if (!file && plat::fs::LeadsOutside(file.GetStatus())) {
+        m_RefusedFiles.push_back(SidePath(in_Name));
     }
-    m_RefusedFiles.push_back(SidePath(in_Name));
-    return false;
+    return file;
 }
 
 void KrdAttributesTxt::ParseRecord(KrdInputFile& io_Input) {
@@ -140,13 +141,14 @@ void KrdAttributesTxt::ParseRecord(KrdInputFile& io_Input) {
     io_Input.NextToken(target);
     if (ToLowerText(kind) == u"file") {
         const wstring path = SidePath(target);
-        if (IsSideFileInside(target) && FileExists(path, false)) {
-            // A name that matched only with an extension added cannot be opened: the name
-            // itself stays the value.
-            ReadTextFile(path, target);
-        } else {
+        plat::Result<plat::fs::File> file = OpenSideFile(target);
+        if (file) {
+            ReadTextFile(*file, target);
+        } else if (plat::fs::LeadsOutside(file.GetStatus()) || !FileExists(path, false)) {
             target.clear();
         }
+        // A name that matched only with an extension added cannot be opened: the name itself
+        // stays the value.
     }
     const Value value = ValueOfKey(key);
     if (value != Value::kValueCount) {

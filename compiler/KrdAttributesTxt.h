@@ -30,6 +30,7 @@
 
 #include "foundation/WideString.h"
 #include "platform/Status.h"
+#include "platform/fs/File.h"
 #include "storage/tables/KrdPreferencesList.h"
 
 class KrdInputFile;
@@ -79,7 +80,7 @@ public:
     // Reads the records. False, with every value as it was, when the file is missing or
     // cannot be read. After a read the compile date is today's ("MM/DD/YYYY") and the
     // overview and copyright page texts come from their side files (when present). A side
-    // file whose name or link leads outside the folder (IsEntryInsideFolder) is not read: its
+    // file whose name or link leads outside the folder (OpenEntryInsideFolder) is not read: its
     // value is empty (as for a missing one) and its path goes to GetRefusedFiles. So does
     // "attributes.txt" itself when it is a link leading outside: nothing is read then (false).
     bool Read();
@@ -137,8 +138,9 @@ public:
 private:
     void ParseRecord(KrdInputFile& io_Input);
     wstring SidePath(const wstring& in_Name) const;
-    // Whether the side file may be read; a refused one is listed in m_RefusedFiles.
-    bool IsSideFileInside(const wstring& in_Name);
+    // The side file opened for reading below the folder (OpenEntryInsideFolder); one that
+    // leads outside is listed in m_RefusedFiles.
+    plat::Result<plat::fs::File> OpenSideFile(const wstring& in_Name);
     bool WriteSideFile(const wstring& in_Name, const wstring& in_Text);
 
     wstring m_Folder;

@@ -260,7 +260,9 @@ bool KrdBookCompiler::ApplyAttributeFile(const wstring& in_sAttributeFile,
     AskMessage(kAttributesStartMessage);
     // The attribute file is a source's file: a link from its folder to a file outside is not
     // read.
-    if (!IsSourceFileInside(in_sAttributeFile)) {
+    KrdInputFile source;
+    const bool bOpened = source.Open(OpenSourceFile(in_sAttributeFile));
+    if (!bOpened && plat::fs::LeadsOutside(source.GetLastStatus())) {
         AskMessage(kOutsideSourceMessage, &in_sAttributeFile);
         return false;
     }
@@ -269,8 +271,7 @@ bool KrdBookCompiler::ApplyAttributeFile(const wstring& in_sAttributeFile,
     if (!OpenAttributes(attributes, in_sTablePath, cause)) {
         return ReportFileMissing(*this, in_sTablePath, cause.empty() ? kNoTableCause : cause);
     }
-    KrdInputFile source;
-    if (!source.Open(in_sAttributeFile)) {
+    if (!bOpened) {
         return ReportFileMissing(*this, in_sAttributeFile, CauseOf(source.GetLastStatus()));
     }
     while (source.ReadLine()) {
@@ -283,12 +284,13 @@ bool KrdBookCompiler::ApplyAttributeFile(const wstring& in_sAttributeFile,
         if (ToLowerText(kind) == u"file") {
             wstring path = SourceFilePath(m_Folder1, value);
             wstring text;
-            if (!IsEntryInsideFolder(m_Folder1, value)) {
+            plat::Result<plat::fs::File> file = OpenEntryInsideFolder(m_Folder1, value);
+            if (!file && plat::fs::LeadsOutside(file.GetStatus())) {
                 AskMessage(kOutsideSourceMessage, &path);
-            } else if (!FileExists(path, true)) {
+            } else if (!file) {
                 ReportFileMissing(*this, path, kNoFileCause);
-            } else {
-                MapFileView(path, text, 0);
+            } else if (!ReadTextFile(*file, text)) {
+                text.clear();
             }
             attributes.SetString(name, text);
             continue;

@@ -336,7 +336,7 @@ TEST_F(BookAttributesTest, AttributeFileLinesAreStoredAndNamesLeavingTheSourceAr
     };
     const Missing missing[] = {
         {Source("none.txt"), Compiled("attributes"), Source("none.txt"),
-         "cannot open " + NarrowText(WinPath(Source("none.txt"))) + ": no such file"},
+         "cannot open " + Source("none.txt").string() + ": No such file or directory"},
         {Source("folder.txt"), Compiled("attributes"), Source("folder.txt"),
          "the folder " + Source("folder.txt").string() + " as a file"},
         {Source("new.txt"), Compiled("nothing"), Compiled("nothing"),

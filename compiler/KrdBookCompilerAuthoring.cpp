@@ -67,7 +67,9 @@ const char16_t kMacMarker[] = u"(mac)";
 // Makes the target folder anew (an existing one removed with its contents) and copies the
 // source tree into it. The tree is the source's: what it holds that leads outside it through
 // a symbolic link is not copied but reported with the refused-path message.
-bool ReplaceFolderByCopy(KrdCompiler& io_Compiler, const wstring& in_sSource, wstring in_sTarget) {
+// in_sBoundary: the folder the source belongs to, which nothing copied may leave.
+bool ReplaceFolderByCopy(KrdCompiler& io_Compiler, const wstring& in_sBoundary,
+                         const wstring& in_sSource, wstring in_sTarget) {
     if (FolderExists(in_sTarget, true)) {
         RemoveFolderTree(in_sTarget);
         StripTrailingBackslash(in_sTarget);
@@ -76,7 +78,7 @@ bool ReplaceFolderByCopy(KrdCompiler& io_Compiler, const wstring& in_sSource, ws
         return false;
     }
     std::vector<wstring> outside;
-    const bool bCopied = CopyFolderTreeInside(in_sSource, in_sTarget, outside);
+    const bool bCopied = CopyFolderTreeInside(in_sBoundary, in_sSource, in_sTarget, outside);
     for (const wstring& path : outside) {
         io_Compiler.AskMessage(KrdCompiler::kOutsideSourceMessage, &path);
     }
@@ -249,12 +251,11 @@ bool KrdBookCompiler::UpdateTreeFromSource() {
 
 wstring KrdBookCompiler::FindTreeTxtFileName(std::int32_t in_lItemId) {
     const wstring list = SourceFilePath(m_Folder1, u"tree.txt");
-    if (!IsSourceFileInside(list)) {
-        AskMessage(kOutsideSourceMessage, &list);
-        return wstring();
-    }
     KrdInputFile file;
-    if (!file.Open(list)) {
+    if (!file.Open(OpenSourceFile(list))) {
+        if (plat::fs::LeadsOutside(file.GetLastStatus())) {
+            AskMessage(kOutsideSourceMessage, &list);
+        }
         return wstring();
     }
     while (file.ReadLine()) {
@@ -343,12 +344,13 @@ wstring KrdBookCompiler::GetMacFontName(const wstring& in_sName) {
 bool KrdBookCompiler::CopyFontFile(const wstring& in_sStore, const wstring& in_sName,
                                    const wstring& in_sTarget) {
     // A font of the store that is a link to a file outside the store is not taken.
-    if (!IsEntryInsideFolder(in_sStore, in_sName)) {
+    plat::Result<plat::fs::File> font = OpenEntryInsideFolder(in_sStore, in_sName);
+    if (!font && plat::fs::LeadsOutside(font.GetStatus())) {
         const wstring path = in_sStore + in_sName;
         AskMessage(kOutsideSourceMessage, &path);
         return false;
     }
-    if (!CopyFileTo(in_sStore + in_sName, in_sTarget + in_sName, false)) {
+    if (!font || !CopyFileTo(*font, in_sTarget + in_sName, false)) {
         AskMessage(kFontNotCopiedMessage, &in_sName);
     }
     return true;
@@ -369,12 +371,12 @@ bool KrdBookCompiler::CopyFonts() {
     AppendBackslash(store);
     const wstring macStore = store + u"MAC FONTS\\";
     const wstring listPath = SourceFilePath(m_Folder1, u"fonts.txt");
-    if (!IsSourceFileInside(listPath)) {
-        AskMessage(kOutsideSourceMessage, &listPath);
-        return false;
-    }
     KrdInputFile list;
-    if (!list.Open(listPath)) {
+    if (!list.Open(OpenSourceFile(listPath))) {
+        if (plat::fs::LeadsOutside(list.GetLastStatus())) {
+            AskMessage(kOutsideSourceMessage, &listPath);
+            return false;
+        }
         return true;
     }
     while (list.ReadLine()) {
@@ -409,7 +411,7 @@ bool KrdBookCompiler::CopyTools() {
     }
     wstring target;
     return m_pBook && m_pBook->GetKindPath(target, kToolsFolderKind, 1, true) &&
-           ReplaceFolderByCopy(*this, source, target);
+           ReplaceFolderByCopy(*this, pMetaData->GetDevelopmentRoot(), source, target);
 }
 
 bool KrdBookCompiler::CopyExternalFiles() {
@@ -424,7 +426,7 @@ bool KrdBookCompiler::CopyExternalFiles() {
     }
     wstring target;
     return m_pBook && m_pBook->GetKindPath(target, kExternalFilesKind, 1, true) &&
-           ReplaceFolderByCopy(*this, source, target);
+           ReplaceFolderByCopy(*this, pMetaData->GetDevelopmentRoot(), source, target);
 }
 
 bool KrdBookCompiler::CopyTemplateFolder() {

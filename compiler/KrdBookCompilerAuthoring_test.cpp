@@ -493,6 +493,80 @@ TEST_F(BookAuthoringTest, ExternalFilesStayInsideThePackage) {
     EXPECT_TRUE(HasMessage(KrdBookCompiler::kOutsideSourceMessage, src + "\\notes.txt"));
 }
 
+// The tools and external-files folders of a development tree, and its "quillora" folder
+// itself, that are links leading out of the tree copy nothing: the folder is reported with its
+// path and the step fails. Folder links that stay inside the tree still copy.
+TEST_F(BookAuthoringTest, DevelopmentFoldersLinkedOutOfTheTreeCopyNothing) {
+    const fs::path outside = TempPath("outside");
+    const std::string kSecret = "root:secret";
+    for (const std::string& folder : {"etc", "q/articles/ExternalFiles", "q/articles/Tools"}) {
+        fs::create_directories(outside / folder);
+        WriteFileBytes(outside / folder / "shadow", kSecret);
+    }
+    fs::create_directories(outside / "q" / "articles" / "BookCompiler");
+    WriteNativeSource();
+    const std::string kArticles = "quillora/articles/";
+    struct Case {
+        const char* m_pLinked;  // below the development root
+        fs::path m_Target;      // where it leads
+        bool m_bToolsRefused;
+        bool m_bExternalRefused;
+    };
+    const Case cases[] = {
+        {"ExternalFiles", outside / "etc", false, true},
+        {"Tools", outside / "etc", true, false},
+        {"quillora", outside / "q", true, true},
+        // A link that stays inside the development tree is followed as ever.
+        {"ExternalFiles", fs::path("../articles/inside"), false, false},
+    };
+    int lCase = 0;
+    for (const Case& test : cases) {
+        const std::string number = std::to_string(lCase++);
+        const fs::path root = TempPath("dev" + number);
+        const fs::path compiled = TempPath("compile" + number);
+        fs::create_directories(compiled);
+        SCOPED_TRACE(std::string(test.m_pLinked) + " -> " + test.m_Target.string());
+        const bool bRootLinked = std::string(test.m_pLinked) == "quillora";
+        const fs::path articles = root / kArticles;
+        fs::create_directories(bRootLinked ? root : articles);
+        if (bRootLinked) {
+            fs::create_directory_symlink(test.m_Target, root / "quillora");
+        } else {
+            fs::create_directories(articles / "inside");
+            WriteFileBytes(articles / "inside" / "tool.txt", "tool");
+            fs::create_directory_symlink(test.m_Target, articles / test.m_pLinked);
+            const std::string other =
+                std::string(test.m_pLinked) == "Tools" ? "ExternalFiles" : "Tools";
+            fs::create_directories(articles / other);
+            WriteFileBytes(articles / other / "own.txt", "own");
+        }
+        const fs::path book = articles / "BookCompiler" / "Book";
+        fs::create_directories(book);
+        fs::copy(Source(""), book, fs::copy_options::recursive);
+        m_Messages.clear();
+        std::unique_ptr<KrdBookCompiler> pCompiler =
+            MakeCompilerOver(KrdBookCompiler::kNativeSource, book, compiled);
+        EXPECT_EQ(pCompiler->CopyTools(), !test.m_bToolsRefused);
+        EXPECT_EQ(pCompiler->CopyExternalFiles(), !test.m_bExternalRefused);
+        pCompiler.reset();
+        const std::string dev = NarrowText(WinPath(root)) + "\\quillora\\articles\\";
+        EXPECT_EQ(HasMessage(KrdBookCompiler::kOutsideSourceMessage, dev + "Tools"),
+                  test.m_bToolsRefused);
+        EXPECT_EQ(HasMessage(KrdBookCompiler::kOutsideSourceMessage, dev + "ExternalFiles"),
+                  test.m_bExternalRefused);
+        // Nothing from outside anywhere the compile wrote.
+        for (const auto& entry : fs::recursive_directory_iterator(TempPath(""))) {
+            if (entry.is_regular_file() && entry.path().filename() == "shadow" &&
+                entry.path().string().rfind(outside.string(), 0) != 0) {
+                ADD_FAILURE() << "copied from outside: " << entry.path();
+            }
+        }
+        if (!test.m_bExternalRefused && !test.m_bToolsRefused) {
+            EXPECT_EQ(ReadFileBytes(compiled / "ExternalFiles" / "tool.txt"), "tool");
+        }
+    }
+}
+
 // A tree file that cannot be written (a full disk) fails the step with the source folder and
 // the cause, and leaves the old file as it was.
 TEST_F(BookAuthoringTest, ATreeFileThatCannotBeWrittenFailsTheStepWithTheCause) {

@@ -57,7 +57,8 @@ bool KrdFilesImport::Import() {
         if (name.compare(0, 2, u"./") == 0) {
             name.erase(0, 2);
         }
-        if (!IsEntryInsideFolder(m_SourceFolder, name)) {
+        plat::Result<plat::fs::File> source = OpenEntryInsideFolder(m_SourceFolder, name);
+        if (!source && plat::fs::LeadsOutside(source.GetStatus())) {
             m_RefusedFiles.push_back(m_SourceFolder + name);
             Fail("the linked file \"" + NarrowText(name) +
                  "\" lies outside the book source and is not copied");
@@ -66,7 +67,7 @@ bool KrdFilesImport::Import() {
         if (name.find(u'/') != wstring::npos && !MakeSubfolders(name)) {
             Fail("cannot make the folders of " + NarrowText(m_TargetFolder + name));
         }
-        if (!CopyFileTo(m_SourceFolder + name, m_TargetFolder + name, false)) {
+        if (!source || !CopyFileTo(*source, m_TargetFolder + name, false)) {
             Fail("cannot copy " + NarrowText(m_SourceFolder + name) + " to " +
                  NarrowText(m_TargetFolder + name));
         }

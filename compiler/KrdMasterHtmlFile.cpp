@@ -28,12 +28,11 @@ bool KrdMasterHtmlFile::Load(const wstring& in_Folder) {
     m_RefusedPath.clear();
     wstring path = m_Folder;
     AppendBackslash(path);
-    if (!IsEntryInsideFolder(m_Folder, kFileList)) {
-        m_RefusedPath = path + kFileList;
-        return false;
-    }
     KrdInputFile list;
-    if (!list.Open(path + kFileList)) {
+    if (!list.Open(OpenEntryInsideFolder(m_Folder, kFileList))) {
+        if (plat::fs::LeadsOutside(list.GetLastStatus())) {
+            m_RefusedPath = path + kFileList;
+        }
         return false;
     }
     while (list.ReadLine()) {
@@ -77,12 +76,11 @@ bool KrdMasterHtmlFile::OpenFile(const wstring& in_Name) {
         wstring listedName;
         SplitPath(path, listedName, &listedFolder);
         path = listedFolder + found;
-        if (!IsEntryInsideFolder(m_Folder, path.substr(folder.size()))) {
-            m_RefusedPath = path;
-            return false;
-        }
     }
-    if (!m_pInput->Open(path)) {
+    if (!m_pInput->Open(OpenEntryInsideFolder(m_Folder, path.substr(folder.size())))) {
+        if (plat::fs::LeadsOutside(m_pInput->GetLastStatus())) {
+            m_RefusedPath = path;
+        }
         return false;
     }
     if (m_pInput->ReadLine()) {

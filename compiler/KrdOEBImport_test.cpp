@@ -1,18 +1,23 @@
 // The Open eBook import: documents converted into articles and embedded media, the content
 // walk the tree table reads, the tree table's build from it, the anchor translation, hostile
 // packages, and the Debian live manual's EPUB books.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdio.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "compiler/DbfReadTestSupport.h"
 #include "compiler/KrdAnchorTranslator.h"
 #include "compiler/KrdBookCompiler.h"
+#include "compiler/KrdFilesImport.h"
 #include "compiler/KrdOEBBookContent.h"
 #include "compiler/KrdOEBPackage.h"
 #include "compiler/KrdOEBParser.h"
@@ -566,6 +571,81 @@ TEST_F(OebImportTest, LinksInThePackageToFilesOutsideAreNotRead) {
     EXPECT_EQ(content.GetMessages(), (std::vector<KrdSourceMessage>{
                                          {KrdBookCompiler::kDocumentRefusedMessage, u"link.html"},
                                          {KrdBookCompiler::kDocumentRefusedMessage, u"pic.gif"}}));
+}
+
+// A folder and a file of the package swapped for links out and back, again and again, while the
+// package is read and its files copied: the kernel refuses every open that a link would take
+// outside, whenever the swap comes, so no byte from outside reaches an article or a copy, and
+// what was refused is reported with its name.
+TEST_F(OebImportTest, LinksSwappedInWhileTheImportRunsNeverBringInOutsideBytes) {
+    constexpr int kCompiles = 200;
+    fs::create_directories(TempPath("outside/docs"));
+    WriteFileBytes(TempPath("outside/docs/a.html"), Document("SECRET", "<p>SECRET</p>"));
+    WriteFileBytes(TempPath("outside/map.gif"), "SECRET");
+    WriteSource("book.opf", Package("<dc:title>T</dc:title>",
+                                    Item("a", "docs/a.html", "text/html") +
+                                        Item("map", "pics/map.gif", "image/gif"),
+                                    {"a"}));
+    WriteSource("docs/a.html",
+                Document("Inside", "<p>inside <img src=\"../pics/map.gif\" alt=\"Map\"></p>"));
+    WriteSource("pics/map.gif", "GIF89a inside");
+    // The links wait beside the entries they are exchanged with.
+    const fs::path src = TempPath("src");
+    fs::create_directory_symlink(TempPath("outside/docs"), src / "docs-out");
+    fs::create_symlink(TempPath("outside/map.gif"), src / "pics" / "map-out");
+    std::atomic<bool> bStop{false};
+    std::atomic<int> lSwaps{0};
+    std::thread swapper([&] {
+        const std::string docs = (src / "docs").string(), docsOut = (src / "docs-out").string();
+        const std::string map = (src / "pics/map.gif").string();
+        const std::string mapOut = (src / "pics/map-out").string();
+        while (!bStop.load()) {
+            ASSERT_EQ(renameat2(AT_FDCWD, docs.c_str(), AT_FDCWD, docsOut.c_str(), RENAME_EXCHANGE),
+                      0);
+            ASSERT_EQ(renameat2(AT_FDCWD, map.c_str(), AT_FDCWD, mapOut.c_str(), RENAME_EXCHANGE),
+                      0);
+            ++lSwaps;
+        }
+    });
+    const fs::path copy = TempPath("compile") / "ExternalFiles" / "pics" / "map.gif";
+    int lRefusedDocuments = 0;
+    int lRefusedFiles = 0;
+    for (int i = 0; i < kCompiles; ++i) {
+        KrdOEBBookContent content;
+        SetFolders(content);
+        for (const Article& article : Walk(content)) {
+            EXPECT_EQ(article.m_View.find("SECRET"), std::string::npos) << article;
+            EXPECT_EQ(article.m_Name.find("SECRET"), std::string::npos) << article;
+        }
+        for (const KrdSourceMessage& message : content.GetMessages()) {
+            EXPECT_EQ(message.m_lNumber, KrdBookCompiler::kDocumentRefusedMessage);
+            // The document by its name or path, or the picture by its name or as written.
+            const std::string text = Narrow(message.m_Text);
+            auto endsWith = [&text](const std::string& in_End) {
+                return text.size() >= in_End.size() &&
+                       text.compare(text.size() - in_End.size(), in_End.size(), in_End) == 0;
+            };
+            const bool bDocument = endsWith("docs/a.html");
+            EXPECT_TRUE(bDocument || endsWith("pics/map.gif")) << text;
+            lRefusedDocuments += bDocument ? 1 : 0;
+        }
+        KrdFilesImport files;
+        files.Init(&content, SourceFolder(), WindowsForm(TempPath("compile")));
+        files.Import();
+        if (fs::exists(copy)) {
+            EXPECT_NE(ReadFileBytes(copy), "SECRET") << "compile " << i;
+        }
+        for (const wstring& refused : files.GetRefusedFiles()) {
+            EXPECT_EQ(Narrow(refused), Narrow(SourceFolder()) + "\\pics/map.gif");
+            ++lRefusedFiles;
+        }
+    }
+    bStop = true;
+    swapper.join();
+    EXPECT_GT(lSwaps.load(), 0);
+    // Refusals are the swaps the kernel caught; their count depends on the machine.
+    RecordProperty("refused_documents", lRefusedDocuments);
+    RecordProperty("refused_files", lRefusedFiles);
 }
 
 // UTF-16 text with a byte-order mark, from text whose characters are all below U+0100.

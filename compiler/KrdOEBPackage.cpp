@@ -198,8 +198,12 @@ bool KrdOEBPackage::SetFolder(const wstring& in_Folder) {
 
 bool KrdOEBPackage::Read() {
     wstring bytes;
-    m_bRefused = !m_FilePath.empty() && !IsSourceFileInside(m_FilePath);
-    if (m_FilePath.empty() || m_bRefused || !ReadTextFile(m_FilePath, bytes)) {
+    if (m_FilePath.empty()) {
+        return false;
+    }
+    plat::Result<plat::fs::File> file = OpenSourceFile(m_FilePath);
+    m_bRefused = !file && plat::fs::LeadsOutside(file.GetStatus());
+    if (!file || !ReadTextFile(*file, bytes)) {
         return false;
     }
     // The package's values reach the book as text in its code page, as its documents do; a

@@ -179,13 +179,14 @@ bool KrdOEBParser::NextDocument() {
             }
             continue;
         }
-        if (!m_pSourceCheck->IsEntryInside(href)) {
+        plat::Result<plat::fs::File> document = m_pSourceCheck->Open(href);
+        if (!document && plat::fs::LeadsOutside(document.GetStatus())) {
             Refuse(KrdBookCompiler::kDocumentRefusedMessage, href);
             continue;
         }
         const wstring path = PathOf(href);
         wstring text;
-        if (!ReadDocument(path, text)) {
+        if (!ReadDocument(document, path, text)) {
             continue;
         }
         m_lDocumentIndex = m_Manifest.GetIndex();
@@ -219,9 +220,10 @@ bool KrdOEBParser::NextDocument() {
     }
 }
 
-bool KrdOEBParser::ReadDocument(const wstring& in_Path, wstring& io_Text) {
+bool KrdOEBParser::ReadDocument(plat::Result<plat::fs::File>& io_File, const wstring& in_Path,
+                                wstring& io_Text) {
     wstring bytes;
-    if (!ReadTextFile(in_Path, bytes)) {
+    if (!io_File || !ReadTextFile(*io_File, bytes)) {
         Refuse(FileExists(in_Path, false) ? KrdBookCompiler::kDocumentRefusedMessage
                                           : KrdBookCompiler::kFileMissingMessage,
                in_Path);

@@ -69,6 +69,8 @@
 #include "compiler/KrdOebDocument.h"
 #include "compiler/KrdOebHtmlParser.h"
 #include "foundation/WideString.h"
+#include "platform/Status.h"
+#include "platform/fs/File.h"
 
 class KrdAnchorTranslator;
 class KruEntryCheck;
@@ -161,7 +163,9 @@ private:
     // Reads a document and decodes it into the book's code page (KrdSourceText.h). False,
     // with its message, when it cannot be read, is empty or cannot be decoded; a document
     // read otherwise than declared is reported and taken.
-    bool ReadDocument(const wstring& in_Path, wstring& io_Text);
+    // io_File: the document opened below the source folder (in_Path its path, for messages).
+    bool ReadDocument(plat::Result<plat::fs::File>& io_File, const wstring& in_Path,
+                      wstring& io_Text);
     wstring PathOf(const wstring& in_Href) const;
 
     KrdOebPackageSpine m_Spine;

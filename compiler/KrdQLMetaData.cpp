@@ -132,20 +132,20 @@ bool KrdQLMetaData::RewriteTree() {
         return false;
     }
     // A tree file that leads outside the folder is not read, nor put back in its place.
-    if (!IsSourceFileInside(treePath)) {
-        output.Discard();
-        m_Status = plat::Status::Failure(plat::ErrorCode::AccessDenied,
-                                         NarrowText(treePath) + " leads outside the book source");
-        return false;
-    }
     KrdInputFile tree;
-    if (!tree.Open(treePath)) {
+    if (!tree.Open(OpenSourceFile(treePath))) {
         output.Discard();
+        if (plat::fs::LeadsOutside(tree.GetLastStatus())) {
+            m_Status =
+                plat::Status::Failure(plat::ErrorCode::AccessDenied,
+                                      NarrowText(treePath) + " leads outside the book source");
+            return false;
+        }
         return true;
     }
     if (m_pLineOne != nullptr && m_pLineOne->IsChanged()) {
         KrdInputFile lineOne;
-        if (lineOne.Open(m_pLineOne->GetPath()) && lineOne.ReadLine()) {
+        if (lineOne.Open(OpenSourceFile(m_pLineOne->GetPath())) && lineOne.ReadLine()) {
             output.WriteText(lineOne.GetLine(), true);
         }
         tree.ReadLine();

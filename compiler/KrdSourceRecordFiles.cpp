@@ -26,7 +26,7 @@ const char16_t* const kFlashCoverFile = u"Cover.swf";
 
 // Opens the file, when it stays inside its folder, and reads its first non-empty line.
 bool OpenFirstLine(KrdInputFile& io_Input, const wstring& in_Path) {
-    return IsSourceFileInside(in_Path) && io_Input.Open(in_Path) && io_Input.ReadLine();
+    return io_Input.Open(OpenSourceFile(in_Path)) && io_Input.ReadLine();
 }
 
 }  // namespace
@@ -41,6 +41,12 @@ bool IsSourceFileInside(const wstring& in_Path) {
     wstring folder;
     FolderOfPath(in_Path, folder);
     return IsEntryInsideFolder(folder, in_Path.substr(folder.size()));
+}
+
+plat::Result<plat::fs::File> OpenSourceFile(const wstring& in_Path) {
+    wstring folder;
+    FolderOfPath(in_Path, folder);
+    return OpenEntryInsideFolder(folder, in_Path.substr(folder.size()));
 }
 
 // ---- lib.txt

@@ -21,6 +21,9 @@
 #include <vector>
 
 #include "foundation/WideString.h"
+#include "platform/Status.h"
+#include "platform/fs/File.h"
+#include "platform/fs/InsideFolder.h"
 
 // The path of a file of a folder: the folder, a backslash, the name.
 wstring SourceFilePath(const wstring& in_Folder, const wstring& in_Name);
@@ -29,6 +32,11 @@ wstring SourceFilePath(const wstring& in_Folder, const wstring& in_Name);
 // fixed-name files ("lib.txt", "fonts.txt" ...) never bring in an outside file's text. A
 // missing file passes (its reader tells it is missing).
 bool IsSourceFileInside(const wstring& in_Path);
+// Opens a file of a source folder, by its path, for reading below that folder
+// (OpenEntryInsideFolder): every read of a source's file goes through this or that, so that
+// a link swapped in after a look cannot take the read outside. A refusal is a failure that
+// plat::fs::LeadsOutside recognises.
+plat::Result<plat::fs::File> OpenSourceFile(const wstring& in_Path);
 
 class KrdLibTxt {
 public:

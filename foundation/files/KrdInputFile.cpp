@@ -41,6 +41,17 @@ bool KrdInputFile::Open(const wstring& in_Path) {
     return true;
 }
 
+bool KrdInputFile::Open(plat::Result<plat::fs::File> in_File) {
+    m_File.reset();
+    if (!in_File) {
+        m_LastStatus = in_File.GetStatus();
+        return false;
+    }
+    m_LastStatus = plat::Status();
+    m_File.emplace(plat::fs::TextFile::ForReading(std::move(in_File).Value()));
+    return true;
+}
+
 bool KrdInputFile::SetText(const char* in_pText) {
     m_Text.emplace(in_pText != nullptr ? in_pText : "");
     m_lTextPosition = 0;

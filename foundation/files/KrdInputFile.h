@@ -34,6 +34,9 @@ public:
     // case). False when it does not exist or cannot be opened for reading; every ReadLine
     // then answers false, and GetLastStatus says why, naming the file.
     bool Open(const wstring& in_Path);
+    // Reads a file already open for reading (OpenEntryInsideFolder); a failed open's status
+    // becomes GetLastStatus and the answer false.
+    bool Open(plat::Result<plat::fs::File> in_File);
     // Why the last Open answered false (not found, not a path of the file layer, or the file
     // layer's own cause); success after an Open that succeeded, or before any.
     const plat::Status& GetLastStatus() const { return m_LastStatus; }

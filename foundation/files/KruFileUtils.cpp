@@ -1,6 +1,7 @@
 #include "foundation/files/KruFileUtils.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <ctime>
 #include <limits>
 #include <mutex>
@@ -105,18 +106,6 @@ bool PatternMatchesA(const std::string& in_Pattern) {
     return in_Pattern.size() <= plat::fs::kMaxPathLength && plat::fs::PatternMatches(in_Pattern);
 }
 
-bool IsEntryInsideFolder(const wstring& in_Folder, const wstring& in_Name) {
-    if (!IsNameInsideFolder(in_Name)) {
-        return false;
-    }
-    wstring folder = in_Folder;
-    AppendBackslash(folder);
-    std::string path;
-    std::string narrowFolder;
-    return NarrowPath(folder + in_Name, path) && NarrowPath(folder, narrowFolder) &&
-           plat::fs::CheckInsideFolder(path, narrowFolder).IsOk();
-}
-
 namespace {
 
 wstring WithBackslash(wstring in_Folder) {
@@ -129,12 +118,45 @@ wstring WithBackslash(wstring in_Folder) {
 KruEntryCheck::KruEntryCheck(const wstring& in_Folder)
     : m_Folder(WithBackslash(in_Folder)),
       m_bNarrowFolder(NarrowPath(m_Folder, m_NarrowFolder)),
-      m_Check(m_NarrowFolder) {}
+      m_Inside(m_NarrowFolder) {}
+
+plat::Result<std::string> KruEntryCheck::PathOf(const wstring& in_Name) const {
+    std::string path;
+    if (!m_bNarrowFolder || !NarrowPath(m_Folder + in_Name, path)) {
+        return plat::Status::Failure(plat::ErrorCode::InvalidName,
+                                     "cannot open " +
+                                         plat::fs::Cp1252ToUtf8(NarrowText(m_Folder + in_Name)) +
+                                         ": not a path of the file layer");
+    }
+    if (!IsNameInsideFolder(in_Name)) {
+        return plat::Status::Failure(plat::ErrorCode::AccessDenied,
+                                     plat::fs::DisplayPath(path) + " leads outside the folder " +
+                                         plat::fs::DisplayPath(m_NarrowFolder),
+                                     EXDEV);
+    }
+    return path;
+}
 
 bool KruEntryCheck::IsEntryInside(const wstring& in_Name) {
-    std::string path;
-    return IsNameInsideFolder(in_Name) && m_bNarrowFolder && NarrowPath(m_Folder + in_Name, path) &&
-           m_Check.Check(path).IsOk();
+    plat::Result<std::string> path = PathOf(in_Name);
+    return path && m_Inside.Check(*path).IsOk();
+}
+
+plat::Result<plat::fs::File> KruEntryCheck::Open(const wstring& in_Name) {
+    plat::Result<std::string> path = PathOf(in_Name);
+    if (!path) {
+        return path.GetStatus();
+    }
+    return m_Inside.OpenFile(*path);
+}
+
+plat::Result<plat::fs::File> OpenEntryInsideFolder(const wstring& in_Folder,
+                                                   const wstring& in_Name) {
+    return KruEntryCheck(in_Folder).Open(in_Name);
+}
+
+bool IsEntryInsideFolder(const wstring& in_Folder, const wstring& in_Name) {
+    return KruEntryCheck(in_Folder).IsEntryInside(in_Name);
 }
 
 bool FileExists(const wstring& in_Path, bool in_bExactName) {

@@ -17,7 +17,8 @@
 
 #include "foundation/WideString.h"
 #include "platform/Status.h"
-#include "platform/fs/InsideFolderCheck.h"
+#include "platform/fs/File.h"
+#include "platform/fs/InsideFolder.h"
 
 // The narrow form of a path for the file layer: false when it is longer than 259
 // characters or holds a unit that is no code page 1252 byte (above 255, or zero).
@@ -25,28 +26,38 @@ bool NarrowPath(const wstring& in_Path, std::string& io_Narrow);
 
 // ---- Existence and attributes ----
 
-// Whether a name taken from a book source, joined to its folder, names something inside that
-// folder: the name passes IsNameInsideFolder, and the entry it names does not lead outside the
-// folder through a symbolic link, on its way or at its end (plat::fs::CheckInsideFolder). A name
-// of no existing entry passes the second test: there is nothing to read, and the caller's own
-// test tells that the file is missing. Every file a source names is checked so before it is
-// read or copied.
+// The files a book source names are opened through these, and only these: the name, joined
+// to its folder, is opened for reading below the folder's open handle (plat::fs::InsideFolder),
+// so that neither the name ("..", a rooted name: IsNameInsideFolder) nor a symbolic link on its
+// way or at its end, even one swapped in while the open runs, reaches a file outside the
+// folder. Links that stay inside are followed. A refusal is a failure that
+// plat::fs::LeadsOutside recognises, naming the path; a missing file fails with the layer's
+// NotFound; the host's other refusals as the layer gives them.
+plat::Result<plat::fs::File> OpenEntryInsideFolder(const wstring& in_Folder,
+                                                   const wstring& in_Name);
+// Whether the name, joined to its folder, names something inside that folder, for a name only
+// looked at: OpenEntryInsideFolder's refusals answer false. A name of no existing entry passes:
+// there is nothing to read, and the caller's own test tells that the file is missing.
 bool IsEntryInsideFolder(const wstring& in_Folder, const wstring& in_Name);
-// IsEntryInsideFolder for the many names of one book source, one folder: the folders on the
-// names' way are resolved once for all of them (plat::fs::InsideFolderCheck, which tells what
-// it keeps), so that an import checking thousands of names asks the host about each name once.
-// One per import.
+// The same for the many names of one book source, one folder, which is opened once for all
+// of them. One per import.
 class KruEntryCheck {
 public:
     explicit KruEntryCheck(const wstring& in_Folder);
     // IsEntryInsideFolder(the folder, in_Name).
     bool IsEntryInside(const wstring& in_Name);
+    // OpenEntryInsideFolder(the folder, in_Name).
+    plat::Result<plat::fs::File> Open(const wstring& in_Name);
 
 private:
+    // The narrow path of the name in the folder; a refusal that names it when the name
+    // leads outside by its text or has no narrow form.
+    plat::Result<std::string> PathOf(const wstring& in_Name) const;
+
     wstring m_Folder;  // with a final backslash
     std::string m_NarrowFolder;
     bool m_bNarrowFolder = false;
-    plat::fs::InsideFolderCheck m_Check;
+    plat::fs::InsideFolder m_Inside;
 };
 // True when a folder search over the path or pattern finds at least one entry.
 bool PatternMatchesA(const std::string& in_Pattern);

@@ -361,6 +361,18 @@ bool CopyFileTo(const wstring& in_Source, const wstring& in_Target, bool in_bFai
     return KeptOk(plat::fs::CopyFile(source, target, options), io_pCause);
 }
 
+bool CopyFileTo(plat::fs::File& io_Source, const wstring& in_Target, bool in_bFailIfExists,
+                plat::Status* io_pCause) {
+    std::string target;
+    if (!Narrowed(in_Target, target, io_pCause)) {
+        return false;
+    }
+    plat::fs::CopyOptions options;
+    options.m_bFailIfExists = in_bFailIfExists;
+    options.m_bReplaceReadOnly = !in_bFailIfExists;
+    return KeptOk(plat::fs::CopyOpenFile(io_Source, target, options), io_pCause);
+}
+
 bool DeleteFileAt(const wstring& in_Path, plat::Status* io_pCause) {
     std::string path;
     if (!Narrowed(in_Path, path, io_pCause)) {
@@ -586,19 +598,22 @@ bool CopyFolderTree(const wstring& in_Source, const wstring& in_Target, std::uin
     });
 }
 
-bool CopyFolderTreeInside(const wstring& in_Source, const wstring& in_Target,
-                          std::vector<wstring>& io_Outside, plat::Status* io_pCause) {
-    std::string source, target;
+bool CopyFolderTreeInside(const wstring& in_Boundary, const wstring& in_Source,
+                          const wstring& in_Target, std::vector<wstring>& io_Outside,
+                          plat::Status* io_pCause) {
+    std::string source, target, boundary;
     if (!FolderExists(in_Source, false)) {
         return NoSourceFolder(in_Source, io_pCause);
     }
-    if (!Narrowed(in_Source, source, io_pCause) || !Narrowed(in_Target, target, io_pCause)) {
+    if (!Narrowed(in_Source, source, io_pCause) || !Narrowed(in_Target, target, io_pCause) ||
+        !Narrowed(in_Boundary, boundary, io_pCause)) {
         return false;
     }
     source = WithoutBackslash(source);
     return ReplaceFolderWith(target, io_pCause, [&](const std::string& in_Stage) {
         plat::fs::TreeCopyOptions options;
         options.m_BlockSize = kTreeCopyBlock;
+        options.m_Boundary = boundary;
         options.m_OnOutside = [&io_Outside](const std::string& in_Path) {
             io_Outside.push_back(WidenText(in_Path));
         };

@@ -28,6 +28,7 @@
 
 #include "foundation/WideString.h"
 #include "platform/Status.h"
+#include "platform/fs/File.h"
 
 // Progress of the copies: the running byte count, the caller's value and three zeros.
 // Answer true to go on, false to cancel.
@@ -60,6 +61,9 @@ bool DeleteFilesInFolderA(const std::string& in_Folder, plat::Status* io_pCause 
 // existing target is replaced (its read-only attribute cleared first) unless
 // in_bFailIfExists is set, in which case the copy fails and the target is left untouched.
 bool CopyFileTo(const wstring& in_Source, const wstring& in_Target, bool in_bFailIfExists,
+                plat::Status* io_pCause = nullptr);
+// The same from a source already open for reading (OpenEntryInsideFolder).
+bool CopyFileTo(plat::fs::File& io_Source, const wstring& in_Target, bool in_bFailIfExists,
                 plat::Status* io_pCause = nullptr);
 // Deletes one file; a read-only file is not deleted (false).
 bool DeleteFileAt(const wstring& in_Path, plat::Status* io_pCause = nullptr);
@@ -116,13 +120,18 @@ bool CopyFilesWithBaseName(const wstring& in_BaseName, const wstring& in_Source,
 bool CopyFolderTree(const wstring& in_Source, const wstring& in_Target, std::uint8_t in_Flags,
                     CopyProgressCallback in_pCallback, std::int32_t in_lUserData,
                     std::int32_t* io_plCounter, plat::Status* io_pCause = nullptr);
-// CopyFolderTree for a tree that comes from outside input (a book source): an entry that is a
-// symbolic link leading outside the source folder (plat::fs::CheckInsideFolder), file or
-// folder, is neither copied nor entered, and its path is appended to io_Outside; the rest is
-// copied. No free-space test beforehand (a link would count what it leads to): a full disk
-// fails the copy, and the target is replaced only once the whole copy has succeeded.
-bool CopyFolderTreeInside(const wstring& in_Source, const wstring& in_Target,
-                          std::vector<wstring>& io_Outside, plat::Status* io_pCause = nullptr);
+// CopyFolderTree for a tree that comes from outside input (a book source), kept inside
+// in_Boundary, the folder the source belongs to (the source itself when empty): the source
+// folder is opened below the boundary and every entry below the source folder
+// (plat::fs::TreeCopyOptions::m_OnOutside), so that an entry that is a symbolic link leading
+// outside, file or folder, is neither copied nor entered, even when swapped in while the copy
+// runs, and its path is appended to io_Outside; the rest is copied. A source folder that itself
+// leads outside the boundary is appended to io_Outside and copies nothing (false). No
+// free-space test beforehand (a link would count what it leads to): a full disk fails the
+// copy, and the target is replaced only once the whole copy has succeeded.
+bool CopyFolderTreeInside(const wstring& in_Boundary, const wstring& in_Source,
+                          const wstring& in_Target, std::vector<wstring>& io_Outside,
+                          plat::Status* io_pCause = nullptr);
 // The recursive copy of the source tree into an existing target folder (merging: files of
 // the same name are replaced, others stay).
 bool CopyFolderTreeA(const std::string& in_Source, const std::string& in_Target,

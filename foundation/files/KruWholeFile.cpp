@@ -101,6 +101,10 @@ bool ReadTextFile(const wstring& in_Path, wstring& io_Text) {
     return file && ReadAllWidened(*file, io_Text);
 }
 
+bool ReadTextFile(File& io_File, wstring& io_Text) {
+    return ReadAllWidened(io_File, io_Text);
+}
+
 bool WriteTextToFile(const wstring& in_Path, const wstring& in_Text) {
     plat::Status cause;
     return WriteTextToFile(in_Path, in_Text, cause);

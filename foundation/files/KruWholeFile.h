@@ -13,10 +13,13 @@
 
 #include "foundation/WideString.h"
 #include "platform/Status.h"
+#include "platform/fs/File.h"
 
 // The whole file as text. False when the file cannot be opened or read; io_Text is then
 // left as it was.
 bool ReadTextFile(const wstring& in_Path, wstring& io_Text);
+// The same for a file already open for reading (OpenEntryInsideFolder), from its position.
+bool ReadTextFile(plat::fs::File& io_File, wstring& io_Text);
 // Narrows the text and writes its bytes (no terminating zero) with WriteBytesToFile.
 bool WriteTextToFile(const wstring& in_Path, const wstring& in_Text);
 // The same, with why it failed (the file and the cause: a full disk, a read-only folder) in

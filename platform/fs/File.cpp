@@ -13,6 +13,7 @@
 
 #include "platform/HostFailure.h"
 #include "platform/fs/Attributes.h"
+#include "platform/fs/BeneathOpen.h"
 #include "platform/fs/HostPath.h"
 #include "platform/fs/HostStat.h"
 #include "platform/fs/PathMap.h"
@@ -478,6 +479,58 @@ Result<File> File::OpenFolderAt(const std::string& in_Name, bool in_bFollowLink)
                            folder.m_HostPath);
     }
     return folder;
+}
+
+namespace {
+
+// The failure of an open below a folder: a path that leads outside names the folder.
+Status BeneathFailure(int in_lError, const std::string& in_Folder,
+                      const std::string& in_RelativePath) {
+    const std::string host = JoinHostPath(in_Folder, in_RelativePath);
+    if (in_lError == EXDEV || in_lError == ELOOP) {
+        return Status::Failure(ErrorCode::AccessDenied,
+                               host + " leads outside the folder " + in_Folder, in_lError);
+    }
+    return HostFailure(in_lError, "cannot open", host);
+}
+
+}  // namespace
+
+Result<File> File::OpenBeneath(const std::string& in_RelativePath, Share in_Share) const {
+    CheckOpen();
+    File file;
+    file.m_HostPath = JoinHostPath(m_HostPath, in_RelativePath);
+    file.m_lFd = detail::OpenBeneath(m_lFd, in_RelativePath, O_RDONLY);
+    if (file.m_lFd < 0) {
+        return BeneathFailure(errno, m_HostPath, in_RelativePath);
+    }
+    struct stat info {};
+    if (fstat(file.m_lFd, &info) != 0) {
+        return HostFailure(errno, "cannot open", file.m_HostPath);
+    }
+    if (S_ISDIR(info.st_mode)) {
+        return Status::Failure(ErrorCode::IsFolder,
+                               "cannot open the folder " + file.m_HostPath + " as a file", EISDIR);
+    }
+    if (Status locked = file.TakeShareLock(in_Share); !locked) {
+        return locked;
+    }
+    return file;
+}
+
+Result<File> File::OpenFolderBeneath(const std::string& in_RelativePath) const {
+    CheckOpen();
+    File folder;
+    folder.m_HostPath = JoinHostPath(m_HostPath, in_RelativePath);
+    folder.m_lFd = detail::OpenBeneath(m_lFd, in_RelativePath, O_RDONLY | O_DIRECTORY);
+    if (folder.m_lFd < 0) {
+        return BeneathFailure(errno, m_HostPath, in_RelativePath);
+    }
+    return folder;
+}
+
+void File::UseBeneathWalkForTesting(bool in_bWalk) {
+    detail::UseBeneathWalkForTesting(in_bWalk);
 }
 
 Status File::MakeFolderAt(const std::string& in_Name) const {

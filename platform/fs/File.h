@@ -95,6 +95,15 @@ public:
     Result<File> OpenAt(const std::string& in_Name, Access in_Access, Disposition in_Disposition,
                         Share in_Share = Share::Shared, bool in_bFollowLink = false) const;
     Result<File> OpenFolderAt(const std::string& in_Name, bool in_bFollowLink = false) const;
+    // A file or folder below this open folder, by a host path relative to it ("/"
+    // separators; empty for the folder itself), opened for reading so that the open cannot
+    // leave the folder: links on the way are followed only while they stay below it, and the
+    // kernel checks that in the same step that opens (BeneathOpen.h), so a folder or file
+    // swapped for a link out at any moment is never opened through it. A path that leads
+    // outside fails with AccessDenied, naming the path and the folder.
+    Result<File> OpenBeneath(const std::string& in_RelativePath,
+                             Share in_Share = Share::Shared) const;
+    Result<File> OpenFolderBeneath(const std::string& in_RelativePath) const;
     // Exists when something of that name is there.
     Status MakeFolderAt(const std::string& in_Name) const;
     // Removes a file or a link; ReadOnly for a read-only file, IsFolder for a folder.
@@ -158,6 +167,9 @@ public:
     // more bytes have been written through File (negative: never). Lets tests show what a
     // full disk leaves behind without filling one.
     static void FailWritesAfterForTesting(std::int64_t in_lBytes);
+    // Tests only: OpenBeneath walks the path one component at a time, as on a kernel
+    // without openat2 (true), or asks the kernel for the whole walk where it can (false).
+    static void UseBeneathWalkForTesting(bool in_bWalk);
 
     // The host's file descriptor, for the layer's own units (mapping a file into memory).
     int NativeHandle() const;

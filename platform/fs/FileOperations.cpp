@@ -345,6 +345,18 @@ Status CopyFile(std::string_view in_Source, std::string_view in_Target,
     return CopyHostFile(source, sourceFacts, in_Target, *target, in_Options);
 }
 
+Status CopyOpenFile(File& io_Source, std::string_view in_Target, const CopyOptions& in_Options) {
+    Result<EntryFacts> sourceFacts = io_Source.Facts();
+    if (!sourceFacts) {
+        return sourceFacts.GetStatus();
+    }
+    Result<HostEntry> target = ResolveHostEntry(in_Target);
+    if (!target) {
+        return target.GetStatus();
+    }
+    return CopyHostFile(io_Source, *sourceFacts, in_Target, *target, in_Options);
+}
+
 Status MovePath(std::string_view in_Source, std::string_view in_Target, bool in_bReplace) {
     Result<HostEntry> source = ResolveHostEntry(in_Source);
     if (!source) {

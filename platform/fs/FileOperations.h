@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "platform/Status.h"
+#include "platform/fs/File.h"
 
 namespace plat::fs {
 
@@ -56,6 +57,11 @@ struct CopyOptions {
 // block, with the bytes copied so far.
 Status CopyFile(std::string_view in_Source, std::string_view in_Target,
                 const CopyOptions& in_Options = {});
+
+// CopyFile from a source already open for reading (one opened below its folder, for instance,
+// so that the copy reads the very file that open found).
+Status CopyOpenFile(File& io_Source, std::string_view in_Target,
+                    const CopyOptions& in_Options = {});
 
 // Moves (renames) a file or a folder. With in_bReplace an existing target file is replaced in
 // one step (ReadOnly when it is read-only); without it an existing target answers Exists. A

@@ -504,42 +504,6 @@ Result<std::string> CurrentFolder() {
     return ToWindowsPath(buffer.data());
 }
 
-namespace {
-
-// The host path with every symbolic link resolved; empty when it cannot be resolved.
-std::string ResolvedHostPath(const std::string& in_HostPath) {
-    std::unique_ptr<char, decltype(&std::free)> real(realpath(in_HostPath.c_str(), nullptr),
-                                                     &std::free);
-    return real ? std::string(real.get()) : std::string();
-}
-
-}  // namespace
-
-Status CheckInsideFolder(std::string_view in_Path, std::string_view in_Folder) {
-    Result<std::string> folder = ToHostPath(in_Folder);
-    if (!folder) {
-        return folder.GetStatus();
-    }
-    Result<HostEntry> entry = ResolveHostEntry(in_Path);
-    if (!entry) {
-        return entry.GetStatus();
-    }
-    const std::string realFolder = ResolvedHostPath(*folder);
-    if (realFolder.empty()) {
-        return Status::Failure(ErrorCode::NotFound, "the folder " + *folder + " does not exist");
-    }
-    if (!entry->m_bExists) {
-        return Status();
-    }
-    const std::string realPath = ResolvedHostPath(entry->m_Path);
-    if (realPath.empty() || !IsHostPathUnder(realPath, realFolder)) {
-        return Status::Failure(ErrorCode::AccessDenied,
-                               entry->m_Path + " leads outside the folder " + realFolder +
-                                   (realPath.empty() ? " (a link to nothing)" : " to " + realPath));
-    }
-    return Status();
-}
-
 std::string DisplayPath(std::string_view in_Path) {
     Result<std::string> host = ToHostPath(in_Path);
     return host ? *host : Cp1252ToUtf8(in_Path);

@@ -86,15 +86,6 @@ Result<std::string> ToWindowsPath(std::string_view in_HostPath);
 // The Windows form of the current folder.
 Result<std::string> CurrentFolder();
 
-// Whether the entry a Windows-form path names lies inside a folder once every symbolic link
-// is resolved, on its way and at its end, and the folder's own links too: so that a name taken
-// from outside input (a book source) cannot read beyond the folder through a link. OK when it
-// lies inside (the folder itself counts as inside) and when no entry of that path exists (there
-// is nothing to read; the caller's own read tells it is missing). AccessDenied, naming both host
-// paths, when it leads outside, and also for a link that leads nowhere; NotFound when the
-// folder does not exist; the mapping's failures as ToHostPath gives them.
-Status CheckInsideFolder(std::string_view in_Path, std::string_view in_Folder);
-
 // The form of a Windows-form path to show a user (messages, logs): the host path when it can be
 // mapped, otherwise the path's text in UTF-8.
 std::string DisplayPath(std::string_view in_Path);

@@ -7,7 +7,7 @@
 #include <map>
 
 #include "platform/fs/DriveCTest.h"
-#include "platform/fs/InsideFolderCheck.h"
+#include "platform/fs/InsideFolder.h"
 #include "testsupport/TestEnvironment.h"
 
 namespace plat::fs {
@@ -266,9 +266,10 @@ TEST_F(PathMapTest, APlainFolderInTheDriveMapServesAsTheDrive) {
     EXPECT_EQ(ToHostPath("Z:\\a").Code(), ErrorCode::PathNotFound);
 }
 
-// A name taken from outside input stays inside its folder only when its entry, every link on
-// the way and at the end resolved, lies there; a name of nothing passes (nothing to read).
-TEST_F(PathMapTest, AnEntryIsInsideAFolderOnlyWhenItsLinksResolveThere) {
+// A name taken from outside input opens inside its folder only when every link on its way and
+// at its end stays there; a name of nothing passes a look (nothing to read). Both ways of the
+// open below a folder answer alike: the kernel's walk and the component walk.
+TEST_F(PathMapTest, AnEntryOpensInsideAFolderOnlyWhenItsLinksStayThere) {
     const stdfs::path c = DriveC();
     stdfs::create_directories(c / "src" / "sub");
     stdfs::create_directories(c / "outside");
@@ -276,11 +277,15 @@ TEST_F(PathMapTest, AnEntryIsInsideAFolderOnlyWhenItsLinksResolveThere) {
     quillora::testing::WriteFileBytes(c / "outside" / "secret.txt", "out");
     stdfs::create_symlink(c / "src" / "sub" / "page.html", c / "src" / "near.html");
     stdfs::create_symlink("sub/page.html", c / "src" / "relative.html");
+    stdfs::create_symlink("../near.html", c / "src" / "sub" / "back.html");
     stdfs::create_symlink(c / "outside" / "secret.txt", c / "src" / "far.html");
     stdfs::create_symlink("../outside/secret.txt", c / "src" / "climb.html");
+    stdfs::create_symlink("sub/../../outside/secret.txt", c / "src" / "zigzag.html");
     stdfs::create_symlink(c / "outside", c / "src" / "door");
     stdfs::create_symlink(c / "outside" / "gone.txt", c / "src" / "dangling.html");
     stdfs::create_symlink("/etc/passwd", c / "src" / "passwd");
+    stdfs::create_symlink("/proc/self/root/etc/passwd", c / "src" / "magic");
+    stdfs::create_symlink("loop", c / "src" / "loop");
     // A folder reached through a link holds its own entries.
     stdfs::create_symlink(c / "src", c / "alias");
     struct Case {
@@ -293,51 +298,66 @@ TEST_F(PathMapTest, AnEntryIsInsideAFolderOnlyWhenItsLinksResolveThere) {
         {"C:\\SRC\\Sub\\PAGE.html", "C:\\src\\", ErrorCode::None},  // letter case ignored
         {"C:\\src\\near.html", "C:\\src", ErrorCode::None},
         {"C:\\src\\relative.html", "C:\\src", ErrorCode::None},
+        {"C:\\src\\sub\\back.html", "C:\\src", ErrorCode::None},
         {"C:\\src\\missing.html", "C:\\src", ErrorCode::None},
-        {"C:\\src", "C:\\src", ErrorCode::None},
         {"C:\\alias\\sub\\page.html", "C:\\alias", ErrorCode::None},
-        {"C:\\alias\\near.html", "C:\\src", ErrorCode::None},
         {"C:\\src\\far.html", "C:\\src", ErrorCode::AccessDenied},
         {"C:\\src\\climb.html", "C:\\src", ErrorCode::AccessDenied},
+        {"C:\\src\\zigzag.html", "C:\\src", ErrorCode::AccessDenied},
         {"C:\\src\\door\\secret.txt", "C:\\src", ErrorCode::AccessDenied},
         {"C:\\src\\dangling.html", "C:\\src", ErrorCode::AccessDenied},
         {"C:\\src\\passwd", "C:\\src", ErrorCode::AccessDenied},
+        {"C:\\src\\magic", "C:\\src", ErrorCode::AccessDenied},
+        {"C:\\src\\loop", "C:\\src", ErrorCode::AccessDenied},
         {"C:\\src\\..\\outside\\secret.txt", "C:\\src", ErrorCode::AccessDenied},
+        // Named through another folder: not below this one.
+        {"C:\\alias\\near.html", "C:\\src", ErrorCode::AccessDenied},
         {"C:\\src\\sub\\page.html", "C:\\src\\sub\\page.html\\x", ErrorCode::NotFound},
         {"C:\\src\\sub\\page.html", "C:\\nowhere", ErrorCode::NotFound},
     };
-    // The check of many entries of one folder gives the same answers, one checker a folder
-    // serving every case of that folder in turn (its folders resolved at their first case).
-    std::map<std::string, InsideFolderCheck> checkers;
-    for (const Case& test : cases) {
-        SCOPED_TRACE(std::string(test.m_pPath) + " in " + test.m_pFolder);
-        InsideFolderCheck& checker =
-            checkers.try_emplace(test.m_pFolder, test.m_pFolder).first->second;
-        for (const Status& status :
-             {CheckInsideFolder(test.m_pPath, test.m_pFolder), checker.Check(test.m_pPath)}) {
-            EXPECT_EQ(status.Code(), test.m_Code) << status.Message();
+    for (const bool bWalk : {false, true}) {
+        File::UseBeneathWalkForTesting(bWalk);
+        for (const Case& test : cases) {
+            SCOPED_TRACE(std::string(test.m_pPath) + " in " + test.m_pFolder +
+                         (bWalk ? " (walk)" : ""));
+            InsideFolder folder(test.m_pFolder);
+            const Status checked = folder.Check(test.m_pPath);
+            EXPECT_EQ(checked.Code(), test.m_Code) << checked.Message();
+            Result<File> opened = folder.OpenFile(test.m_pPath);
             if (test.m_Code == ErrorCode::AccessDenied) {
-                EXPECT_NE(status.Message().find("leads outside the folder"), std::string::npos)
-                    << status.Message();
+                EXPECT_TRUE(LeadsOutside(checked));
+                EXPECT_TRUE(LeadsOutside(opened.GetStatus())) << opened.Message();
+                EXPECT_NE(opened.Message().find("leads outside the folder"), std::string::npos)
+                    << opened.Message();
+            } else if (test.m_Code == ErrorCode::None &&
+                       std::string(test.m_pPath).find("missing") == std::string::npos) {
+                ASSERT_TRUE(opened) << opened.Message();
+                EXPECT_EQ(*opened->ReadToEnd(16), "in");
+            } else {
+                EXPECT_FALSE(LeadsOutside(opened.GetStatus())) << opened.Message();
             }
         }
+        // The folder itself, and a folder below it through a link that stays inside.
+        InsideFolder folder("C:\\src");
+        EXPECT_TRUE(folder.OpenFolder("C:\\src"));
+        EXPECT_TRUE(folder.OpenFolder("C:\\alias").GetStatus().Code() == ErrorCode::AccessDenied);
+        EXPECT_TRUE(LeadsOutside(folder.OpenFolder("C:\\src\\door").GetStatus()));
     }
+    File::UseBeneathWalkForTesting(false);
 
-    // Entries changed after their folder was first checked are judged as they are now: a
-    // file replaced by a link leading out, a link made where nothing was, a folder link
-    // turned into a plain folder.
-    InsideFolderCheck checker("C:\\src");
-    ASSERT_TRUE(checker.Check("C:\\src\\sub\\page.html").IsOk());
-    ASSERT_TRUE(checker.Check("C:\\src\\sub\\late.html").IsOk());
+    // Entries changed after an earlier open are judged as they are now: a file replaced by a
+    // link leading out, a link made where nothing was, a folder link turned into a folder.
+    InsideFolder folder("C:\\src");
+    ASSERT_TRUE(folder.OpenFile("C:\\src\\sub\\page.html"));
+    ASSERT_TRUE(folder.Check("C:\\src\\sub\\late.html").IsOk());
     stdfs::remove(c / "src" / "sub" / "page.html");
     stdfs::create_symlink(c / "outside" / "secret.txt", c / "src" / "sub" / "page.html");
     stdfs::create_symlink(c / "outside" / "secret.txt", c / "src" / "sub" / "late.html");
-    EXPECT_EQ(checker.Check("C:\\src\\sub\\page.html").Code(), ErrorCode::AccessDenied);
-    EXPECT_EQ(checker.Check("C:\\src\\sub\\late.html").Code(), ErrorCode::AccessDenied);
-    EXPECT_EQ(checker.Check("C:\\src\\door").Code(), ErrorCode::AccessDenied);
+    EXPECT_TRUE(LeadsOutside(folder.OpenFile("C:\\src\\sub\\page.html").GetStatus()));
+    EXPECT_TRUE(LeadsOutside(folder.Check("C:\\src\\sub\\late.html")));
     stdfs::remove(c / "src" / "door");
     stdfs::create_directory(c / "src" / "door");
-    EXPECT_TRUE(checker.Check("C:\\src\\door").IsOk());
+    EXPECT_TRUE(folder.Check("C:\\src\\door").IsOk());
 }
 
 }  // namespace

@@ -45,6 +45,10 @@ Result<TextFile> TextFile::Open(std::string_view in_Path, TextMode in_Mode) {
     return TextFile(std::move(*file), bWriting);
 }
 
+TextFile TextFile::ForReading(File in_File) {
+    return TextFile(std::move(in_File), false);
+}
+
 void TextFile::CheckMode(bool in_bWriting) const {
     if (!m_File.IsOpen()) {
         throw UsageError("a text operation on a TextFile that is not open");

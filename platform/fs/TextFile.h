@@ -36,6 +36,8 @@ public:
     TextFile& operator=(TextFile&&) noexcept;
 
     static Result<TextFile> Open(std::string_view in_Path, TextMode in_Mode);
+    // Reads a file already open for reading, from its position.
+    static TextFile ForReading(File in_File);
 
     bool IsOpen() const { return m_File.IsOpen(); }
 

@@ -10,6 +10,7 @@
 #include "platform/fs/CodePage.h"
 #include "platform/fs/File.h"
 #include "platform/fs/HostPath.h"
+#include "platform/fs/InsideFolder.h"
 #include "platform/fs/PathMap.h"
 #include "platform/fs/ReplaceNotice.h"
 #include "platform/fs/Replacement.h"
@@ -94,19 +95,26 @@ Status CopyBytes(File& io_Source, File& io_Target, const TreeCopyOptions& in_Opt
     }
 }
 
+// One source folder of the copy: open, its Windows form, and its host path below the copy's
+// source folder ("" for that folder itself).
+struct SourceFolder {
+    const File& m_Folder;
+    const std::string& m_Path;
+    const std::string& m_Below;
+};
+
 class TreeCopier {
 public:
-    // in_SourceRoot: the Windows form of the copy's source folder, which a copy told to keep
-    // inside it checks each link against.
-    TreeCopier(const TreeCopyOptions& in_Options, std::string in_SourceRoot)
-        : m_Options(in_Options), m_SourceRoot(std::move(in_SourceRoot)) {}
+    // in_pRoot: the copy's source folder, below which a copy told to keep inside it opens
+    // every entry; null for a copy that follows links wherever they lead.
+    TreeCopier(const TreeCopyOptions& in_Options, const File* in_pRoot)
+        : m_Options(in_Options), m_pRoot(in_pRoot) {}
 
-    // Copies the entries of one source folder (in_SourcePath its Windows form) into one target
-    // folder; in_bNewTarget when the target was just made by this copy (so it holds nothing
-    // yet).
-    Status CopyFolder(const File& in_Source, const std::string& in_SourcePath,
-                      const File& in_Target, const std::string& in_TargetPath, bool in_bNewTarget) {
-        Result<std::vector<TreeEntry>> entries = ReadEntries(in_Source);
+    // Copies the entries of one source folder into one target folder; in_bNewTarget when the
+    // target was just made by this copy (so it holds nothing yet).
+    Status CopyFolder(const SourceFolder& in_Source, const File& in_Target,
+                      const std::string& in_TargetPath, bool in_bNewTarget) {
+        Result<std::vector<TreeEntry>> entries = ReadEntries(in_Source.m_Folder);
         if (!entries) {
             return entries.GetStatus();
         }
@@ -119,26 +127,33 @@ public:
             existing = FoldedNames(*targetEntries);
         }
         for (const TreeEntry& entry : *entries) {
-            const std::string source = in_SourcePath + "\\" + entry.m_Name;
-            if (LeadsOutside(in_Source, entry, source)) {
+            const std::string source = in_Source.m_Path + "\\" + entry.m_Name;
+            const std::string target = in_TargetPath + "\\" + entry.m_Name;
+            if (target.size() > kMaxPathLength) {
+                return Status::Failure(
+                    ErrorCode::TooLong,
+                    "the copy of " + JoinHostPath(in_Source.m_Folder.HostPath(), entry.m_HostName) +
+                        " would have a path longer than 259 characters");
+            }
+            const std::string below = in_Source.m_Below.empty()
+                                          ? entry.m_HostName
+                                          : in_Source.m_Below + "/" + entry.m_HostName;
+            Result<File> opened = OpenEntry(in_Source.m_Folder, entry, below);
+            if (!opened && m_pRoot != nullptr && LeadsOutside(opened.GetStatus())) {
                 m_Options.m_OnOutside(source);
                 continue;
             }
-            const std::string target = in_TargetPath + "\\" + entry.m_Name;
-            if (target.size() > kMaxPathLength) {
-                return Status::Failure(ErrorCode::TooLong,
-                                       "the copy of " +
-                                           JoinHostPath(in_Source.HostPath(), entry.m_HostName) +
-                                           " would have a path longer than 259 characters");
+            if (!opened) {
+                return opened.GetStatus();
             }
             const std::string folded = FoldCase(entry.m_Name);
             const auto found = existing.find(folded);
             const std::string targetName =
                 found != existing.end() ? found->second : entry.m_HostName;
             const Status copied = entry.m_Facts.m_bFolder
-                                      ? CopySubfolder(in_Source, entry, source, in_Target,
+                                      ? CopySubfolder({*opened, source, below}, in_Target,
                                                       targetName, target, found != existing.end())
-                                      : CopyFile(in_Source, entry, in_Target, targetName, target,
+                                      : CopyFile(*opened, entry, in_Target, targetName, target,
                                                  found != existing.end());
             if (!copied) {
                 return copied;
@@ -149,20 +164,21 @@ public:
     }
 
 private:
-    // Whether a copy told to keep inside its source meets an entry that is a symbolic link
-    // leading outside it. Only links are checked: every other entry lies in a folder the copy
-    // already found inside.
-    bool LeadsOutside(const File& in_Source, const TreeEntry& in_Entry,
-                      const std::string& in_SourcePath) const {
-        if (!m_Options.m_OnOutside) {
-            return false;
+    // The source entry opened: below the copy's source folder when the copy keeps inside it
+    // (AccessDenied for one that leads outside), else as a path opens it, following links.
+    Result<File> OpenEntry(const File& in_Folder, const TreeEntry& in_Entry,
+                           const std::string& in_Below) const {
+        if (m_pRoot != nullptr) {
+            return in_Entry.m_Facts.m_bFolder ? m_pRoot->OpenFolderBeneath(in_Below)
+                                              : m_pRoot->OpenBeneath(in_Below);
         }
-        Result<EntryFacts> own = in_Source.FactsAt(in_Entry.m_HostName, false);
-        return own && own->m_bLink && !CheckInsideFolder(in_SourcePath, m_SourceRoot);
+        return in_Entry.m_Facts.m_bFolder
+                   ? in_Folder.OpenFolderAt(in_Entry.m_HostName, true)
+                   : in_Folder.OpenAt(in_Entry.m_HostName, Access::Read, Disposition::OpenExisting,
+                                      Share::Shared, true);
     }
 
-    Status CopySubfolder(const File& in_Source, const TreeEntry& in_Entry,
-                         const std::string& in_SourcePath, const File& in_Target,
+    Status CopySubfolder(const SourceFolder& in_Source, const File& in_Target,
                          const std::string& in_TargetName, const std::string& in_TargetPath,
                          bool in_bExists) {
         if (!in_bExists) {
@@ -170,26 +186,17 @@ private:
                 return made;
             }
         }
-        Result<File> source = in_Source.OpenFolderAt(in_Entry.m_HostName, true);
-        if (!source) {
-            return source.GetStatus();
-        }
         Result<File> target = in_Target.OpenFolderAt(in_TargetName, true);
         if (!target) {
             return target.GetStatus();
         }
-        return CopyFolder(*source, in_SourcePath, *target, in_TargetPath, !in_bExists);
+        return CopyFolder(in_Source, *target, in_TargetPath, !in_bExists);
     }
 
-    Status CopyFile(const File& in_Source, const TreeEntry& in_Entry, const File& in_Target,
+    Status CopyFile(File& io_Source, const TreeEntry& in_Entry, const File& in_Target,
                     const std::string& in_TargetName, const std::string& in_TargetPath,
                     bool in_bExists) {
         const std::string hostTarget = JoinHostPath(in_Target.HostPath(), in_TargetName);
-        Result<File> source = in_Source.OpenAt(in_Entry.m_HostName, Access::Read,
-                                               Disposition::OpenExisting, Share::Shared, true);
-        if (!source) {
-            return source.GetStatus();
-        }
         if (in_bExists) {
             Result<EntryFacts> old = in_Target.FactsAt(in_TargetName, false);
             if (old && old->m_bFolder) {
@@ -207,7 +214,8 @@ private:
         if (!target) {
             return target.GetStatus();
         }
-        if (Status copied = CopyBytes(*source, (*target)->Data(), m_Options, hostTarget); !copied) {
+        if (Status copied = CopyBytes(io_Source, (*target)->Data(), m_Options, hostTarget);
+            !copied) {
             return copied;
         }
         (*target)->SetModifiedNs(in_Entry.m_Facts.m_ModifiedNs);
@@ -215,7 +223,7 @@ private:
     }
 
     const TreeCopyOptions& m_Options;
-    std::string m_SourceRoot;
+    const File* m_pRoot;
 };
 
 Result<std::uint64_t> MeasureFolder(const File& in_Folder, std::size_t in_lPathLength) {
@@ -274,19 +282,49 @@ Status OpenFolder(std::string_view in_Path, OpenedFolder& io_Folder) {
     return {};
 }
 
+// The folder in_Path opened below the folder in_Boundary (both Windows form), so that
+// neither a link on its way nor one swapped in can take it outside.
+Status OpenFolderInside(std::string_view in_Boundary, std::string_view in_Path,
+                        OpenedFolder& io_Folder) {
+    Result<std::string> full = FullWindowsPath(in_Path);
+    if (!full) {
+        return full.GetStatus();
+    }
+    InsideFolder boundary{std::string(in_Boundary)};
+    Result<File> folder = boundary.OpenFolder(*full);
+    if (!folder) {
+        return folder.GetStatus();
+    }
+    io_Folder.m_Path = *full;
+    if (!io_Folder.m_Path.empty() && io_Folder.m_Path.back() == '\\') {
+        io_Folder.m_Path.pop_back();
+    }
+    io_Folder.m_Folder = std::move(folder).Value();
+    return {};
+}
+
 }  // namespace
 
 Status CopyTreeInto(std::string_view in_Source, std::string_view in_Target,
                     const TreeCopyOptions& in_Options) {
     OpenedFolder source, target;
-    if (Status opened = OpenFolder(in_Source, source); !opened) {
+    const bool bKeepInside = static_cast<bool>(in_Options.m_OnOutside);
+    const Status opened = bKeepInside && !in_Options.m_Boundary.empty()
+                              ? OpenFolderInside(in_Options.m_Boundary, in_Source, source)
+                              : OpenFolder(in_Source, source);
+    if (!opened) {
+        if (bKeepInside && LeadsOutside(opened)) {
+            in_Options.m_OnOutside(std::string(in_Source));
+        }
         return opened;
     }
-    if (Status opened = OpenFolder(in_Target, target); !opened) {
-        return opened;
+    if (Status targetOpened = OpenFolder(in_Target, target); !targetOpened) {
+        return targetOpened;
     }
-    TreeCopier copier(in_Options, source.m_Path);
-    return copier.CopyFolder(source.m_Folder, source.m_Path, target.m_Folder, target.m_Path, false);
+    TreeCopier copier(in_Options, bKeepInside ? &source.m_Folder : nullptr);
+    const std::string below;
+    return copier.CopyFolder({source.m_Folder, source.m_Path, below}, target.m_Folder,
+                             target.m_Path, false);
 }
 
 Result<std::uint64_t> MeasureTree(std::string_view in_Folder) {

@@ -8,7 +8,8 @@
 //   case); host names with no code page 1252 form, or with a character a Windows-form name
 //   cannot hold, are passed over, as a search leaves them out;
 // - symbolic links are followed, as opening a path follows them, unless the copy is told to
-//   keep inside its source (TreeCopyOptions::m_OnOutside); a tree whose Windows-form
+//   keep inside its source (TreeCopyOptions::m_OnOutside: every entry is then opened below
+//   the source's open folder, which is itself opened below its boundary); a tree whose Windows-form
 //   paths would grow beyond kMaxPathLength (a link loop, for instance) fails with TooLong;
 // - names of the target are matched without regard to case, so a file replaces the file
 //   that a Windows-form path of its name would open.
@@ -30,11 +31,17 @@ struct TreeCopyOptions {
     // after every block (also the last, short one); false cancels the copy.
     CopyProgress m_Progress;
     std::size_t m_BlockSize = 1 << 20;
-    // When set, the copy keeps inside in_Source: an entry that is a symbolic link leading
-    // outside it (CheckInsideFolder), file or folder, is neither copied nor entered; its
-    // Windows-form source path is told here and the copy goes on. Without it links are
-    // followed wherever they lead.
+    // When set, the copy keeps inside m_Boundary: its source folder is opened below the
+    // boundary and every entry below the source folder (File::OpenBeneath), so that a link
+    // leading out of them, file or folder, is neither copied nor entered even when it is
+    // swapped in while the copy runs; its Windows-form source path is told here and the copy
+    // goes on. A source folder that itself leads out of the boundary is told here and the
+    // copy fails with AccessDenied, copying nothing. Without it links are followed wherever
+    // they lead.
     std::function<void(const std::string& in_Path)> m_OnOutside;
+    // The Windows-form folder the source must lie in, for a copy kept inside; empty for the
+    // source folder itself.
+    std::string m_Boundary;
 };
 
 // Copies every file and folder below in_Source into the existing folder in_Target, merging:

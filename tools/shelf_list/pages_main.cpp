@@ -6,12 +6,14 @@
 // book tree opens it, the topic engine activates each item of the book's topics in the reading
 // context, and the page of the reading context's current media is generated into the GUI
 // engine's work folder. Each page is copied into the folder as <book>/<n>.html (n the item's
-// place in the book's topics, from 1), and each picture it names (a "src" or "background" that
-// is a "file:" address or a path relative to the page) is copied beside it, under pictures/,
-// the page then naming that copy. The page is otherwise as the engines wrote it. Last comes
+// place in the book's topics, from 1), and each picture it names that is a file of the book's
+// or the library's folders (PagePictures.h) is copied beside it, under pictures/, the page then
+// naming that copy; any other name stays as it is and is listed once as not copied, with the
+// reason. The page is otherwise as the engines wrote it. Last comes
 // index.html: the library's shelves with their books, the books on no shelf, and under each
 // book its articles, each linked to its page and shown with the pictures the page holds.
 // Prints
+//   not copied: <name>: <reason>
 //   <book>: <n> pages
 //   ...
 //   pages: <n> of <m> books in <folder>/index.html
@@ -22,16 +24,15 @@
 // (named on a "not written" line), 2 wrong arguments (the folder cannot be a folder of the
 // system).
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "Navigator/Source/KrnDONav.h"
 #include "datamodel/KrdDO.h"
+#include "datamodel/KrdLibraryKind.h"
 #include "engines/KrGuiEngine.h"
 #include "engines/KreBookEngine.h"
 #include "engines/KreReadingContext.h"
@@ -45,13 +46,13 @@
 #include "pages/KrdMediaDO.h"
 #include "platform/fs/CodePage.h"
 #include "platform/fs/PathMap.h"
+#include "tools/shelf_list/PagePictures.h"
 #include "tools/shelf_list/ShelfTool.h"
 
 namespace {
 
 constexpr char kTool[] = "shelf_pages";
 constexpr char kIndexName[] = "index.html";
-constexpr char kPicturesFolder[] = "pictures";
 constexpr std::string_view kFileScheme = "file:///";
 // Options of the page generation as the reader asks for a page it shows.
 constexpr int kPageOption = 0;
@@ -93,21 +94,6 @@ std::string EscapeHtml(const std::string& in_Text) {
     return out;
 }
 
-// A name for an address: each byte of its UTF-8 form other than a letter, a digit, "-", ".",
-// "_" and "~" written as "%XX".
-std::string AddressName(const std::string& in_Utf8) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : in_Utf8) {
-        if (std::isalnum(c) != 0 || c == '-' || c == '.' || c == '_' || c == '~') {
-            out.push_back(static_cast<char>(c));
-        } else {
-            out += {'%', kDigits[c >> 4], kDigits[c & 0xF]};
-        }
-    }
-    return out;
-}
-
 // The name of a book's folder: its ISBN with every character other than a letter, a digit or
 // "-" written as "_", or "book<n>" for a book without one.
 std::string BookFolderName(const ShelfToolBook& in_Book, std::size_t in_lNumber) {
@@ -118,42 +104,6 @@ std::string BookFolderName(const ShelfToolBook& in_Book, std::size_t in_lNumber)
         name.push_back(bPlain ? static_cast<char>(c) : '_');
     }
     return name.empty() ? "book" + std::to_string(in_lNumber) : name;
-}
-
-// The Windows-form path of a picture a page names: a "file:" address (a host path, its "%XX"
-// escapes decoded) or a path relative to the page's folder. Empty for any other address ("ql:",
-// "http:", a fragment), for a name that climbs out of the page's folder, and for a host path
-// that has no Windows form.
-wstring PicturePath(const std::string& in_Value, const wstring& in_PageFolder) {
-    const bool bFileAddress =
-        in_Value.size() >= kFileScheme.size() &&
-        std::equal(kFileScheme.begin(), kFileScheme.end(), in_Value.begin(),
-                   [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
-    const bool bRelative = !in_Value.empty() && in_Value.find(':') == std::string::npos &&
-                           in_Value[0] != '#' && in_Value[0] != '/' &&
-                           in_Value.find("..") == std::string::npos;
-    if (!bFileAddress && !bRelative) {
-        return {};
-    }
-    // The address's path: from the "/" after "file://" on.
-    std::string decoded;
-    for (std::size_t i = bFileAddress ? kFileScheme.size() - 1 : 0; i < in_Value.size(); ++i) {
-        const bool bEscape = in_Value[i] == '%' && i + 2 < in_Value.size() &&
-                             std::isxdigit(static_cast<unsigned char>(in_Value[i + 1])) &&
-                             std::isxdigit(static_cast<unsigned char>(in_Value[i + 2]));
-        if (bEscape) {
-            decoded.push_back(static_cast<char>(std::stoi(in_Value.substr(i + 1, 2), nullptr, 16)));
-            i += 2;
-        } else {
-            decoded.push_back(in_Value[i]);
-        }
-    }
-    if (!bFileAddress) {
-        std::replace(decoded.begin(), decoded.end(), '/', '\\');
-        return in_PageFolder + WidenText(decoded);
-    }
-    const plat::Result<std::string> windows = plat::fs::ToWindowsPath(decoded);
-    return windows ? WidenText(*windows) : wstring();
 }
 
 // Makes the folder (Windows form) with every missing level; false, said, when it cannot be.
@@ -168,11 +118,15 @@ bool MakeFolder(const wstring& in_Folder) {
 }
 
 // Writes a book's pages and pictures into in_Folder (Windows form, ending with "\"), the names
-// relative to the index's folder starting with in_Prefix.
+// relative to the index's folder starting with in_Prefix; only files of in_Allowed's folders
+// are copied (PagePictures).
 class BookWriter {
 public:
-    BookWriter(wstring in_Folder, std::string in_Prefix)
-        : m_Folder(std::move(in_Folder)), m_Prefix(std::move(in_Prefix)) {}
+    BookWriter(wstring in_Folder, std::string in_Prefix, std::vector<wstring> in_Allowed,
+               std::set<std::string>& io_Listed)
+        : m_Folder(in_Folder),
+          m_Prefix(std::move(in_Prefix)),
+          m_Pictures(std::move(in_Folder), std::move(in_Allowed), io_Listed, stdout) {}
 
     // Copies the generated page as page <n> with the pictures it names; false, said, when a
     // file cannot be read or written.
@@ -184,37 +138,14 @@ public:
             return false;
         }
         const wstring pageFolder = in_Page.substr(0, in_Page.rfind(u'\\') + 1);
-        std::string text = NarrowText(page);
-        static const std::regex kPictureAttribute(
-            R"re((\s(src|background)\s*=\s*)("([^"]*)"|'([^']*)'|([^\s>"']+)))re",
-            std::regex::icase);
         std::string written;
-        std::size_t lDone = 0;
-        for (std::sregex_iterator it(text.begin(), text.end(), kPictureAttribute), end; it != end;
-             ++it) {
-            const std::smatch& match = *it;
-            const std::string value = match[4].matched   ? match[4].str()
-                                      : match[5].matched ? match[5].str()
-                                                         : match[6].str();
-            const wstring source = PicturePath(value, pageFolder);
-            if (source.empty()) {
-                continue;
-            }
-            std::string copy;
-            if (!CopyPicture(source, copy)) {
-                return false;
-            }
-            // The index shows the pictures of the text, not the page's background.
-            std::vector<std::string>& pictures = io_Article.m_Pictures;
-            if (ToUpperText(WidenText(match[2].str())) == u"SRC" &&
-                std::find(pictures.begin(), pictures.end(), m_Prefix + copy) == pictures.end()) {
-                pictures.push_back(m_Prefix + copy);
-            }
-            written.append(text, lDone, static_cast<std::size_t>(match.position(0)) - lDone);
-            written += match[1].str() + "\"" + copy + "\"";
-            lDone = static_cast<std::size_t>(match.position(0) + match.length(0));
+        std::vector<std::string> pictures;
+        if (!m_Pictures.Copy(NarrowText(page), pageFolder, written, pictures)) {
+            return false;
         }
-        written.append(text, lDone, std::string::npos);
+        for (const std::string& picture : pictures) {
+            io_Article.m_Pictures.push_back(m_Prefix + picture);
+        }
         const std::string name = std::to_string(in_lNumber) + ".html";
         if (!WriteBytesToFile(m_Folder + WidenText(name), written.data(),
                               static_cast<std::uint32_t>(written.size()))) {
@@ -227,45 +158,14 @@ public:
     }
 
 private:
-    // Copies a picture into the pictures folder once, under its own name (a second picture of
-    // that name from elsewhere gets a number before it); io_Name its name relative to the
-    // book's folder.
-    bool CopyPicture(const wstring& in_Source, std::string& io_Name) {
-        if (const auto found = m_Copied.find(in_Source); found != m_Copied.end()) {
-            io_Name = found->second;
-            return true;
-        }
-        const std::string sourceText = NarrowText(in_Source);
-        std::string base = sourceText.substr(sourceText.rfind('\\') + 1);
-        std::string name = base;
-        for (int lTaken = 1; m_Names.count(ToUpperText(WidenText(name))) != 0; ++lTaken) {
-            name = std::to_string(lTaken) + "-" + base;
-        }
-        const wstring pictures = m_Folder + WidenText(std::string(kPicturesFolder));
-        if (!MakeFolder(pictures)) {
-            return false;
-        }
-        plat::Status cause;
-        if (!CopyFileTo(in_Source, pictures + u"\\" + WidenText(name), false, &cause)) {
-            std::fprintf(stderr, "%s: the picture %s cannot be copied: %s\n", kTool,
-                         plat::fs::DisplayPath(sourceText).c_str(), cause.Message().c_str());
-            return false;
-        }
-        m_Names.insert(ToUpperText(WidenText(name)));
-        io_Name = std::string(kPicturesFolder) + "/" + AddressName(plat::fs::Cp1252ToUtf8(name));
-        m_Copied.emplace(in_Source, io_Name);
-        return true;
-    }
-
     wstring m_Folder;
     std::string m_Prefix;
-    std::map<wstring, std::string> m_Copied;
-    std::set<wstring> m_Names;
+    PagePictures m_Pictures;
 };
 
 // Reads the book at place in_lBook of the book tree as a reader does and writes its pages.
 bool WriteBook(KrGuiEngine& io_Engine, std::size_t in_lBook, const wstring& in_Output,
-               WrittenBook& io_Book) {
+               WrittenBook& io_Book, std::set<std::string>& io_Listed) {
     KreBookTree& tree = *io_Engine.GetBookTree();
     KrnDONav books(*tree.GetNavigator(), true);
     KrdDO* pBook = books.GoToFirst();
@@ -281,7 +181,20 @@ bool WriteBook(KrGuiEngine& io_Engine, std::size_t in_lBook, const wstring& in_O
     if (!MakeFolder(folder)) {
         return false;
     }
-    BookWriter writer(folder, folderName + "/");
+    // The folders whose files a page may show: the book's, the library's, and the work folder
+    // where the engines write the pages and what they generate for them.
+    std::vector<wstring> allowed = {io_Engine.GetWorkFolder()};
+    if (const auto* pBookDO = dynamic_cast<const KrdBookDO*>(pBook); pBookDO != nullptr) {
+        for (const int lLocation : {KrdPathLocation::kDataOnly, KrdPathLocation::kSecondaryOnly}) {
+            allowed.push_back(pBookDO->GetBookFolder(lLocation));
+        }
+    }
+    if (KrdLibrary* pLibrary = io_Engine.GetLibrary(); pLibrary != nullptr) {
+        allowed.push_back(pLibrary->GetDataFolder());
+        allowed.push_back(pLibrary->GetSecondaryDataFolder());
+    }
+    allowed.erase(std::remove(allowed.begin(), allowed.end(), wstring()), allowed.end());
+    BookWriter writer(folder, folderName + "/", std::move(allowed), io_Listed);
     KreTopicEngine& topic = *io_Engine.GetTopicEngine();
     KreReadingContext& reading = *io_Engine.GetReadingContext();
     KrnDONav walk(*topic.GetNavigator(), true);
@@ -385,8 +298,9 @@ bool WritePages(KrGuiEngine& io_Engine, const wstring& in_Output, const std::str
         }
     }
     std::size_t lWritten = 0;
+    std::set<std::string> listed;
     for (std::size_t lBook = 0; lBook < books.size(); ++lBook) {
-        if (!WriteBook(io_Engine, lBook, in_Output, books[lBook])) {
+        if (!WriteBook(io_Engine, lBook, in_Output, books[lBook], listed)) {
             return false;
         }
         std::size_t lPages = 0;
