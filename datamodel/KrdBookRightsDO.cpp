@@ -84,7 +84,9 @@ void KrdBookRightsDO::SetOwner(KrdDSFactory*) {}
 
 bool KrdBookRightsDO::ReadRecord(KrdTable& io_Table) {
     // A failed read leaves the default: a field this table lacks reads as empty or 0.
-    KrdDO::ReadRecord(io_Table);
+    if (!KrdDO::ReadRecord(io_Table)) {
+        return false;
+    }
     std::uint32_t lID = 0;
     static_cast<void>(io_Table.GetUInt32("ID", lID));
     m_pID = std::make_unique<KrdDOID>(lID);

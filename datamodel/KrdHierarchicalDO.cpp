@@ -35,7 +35,9 @@ std::unique_ptr<KrdDOID> KrdHierarchicalDO::MakeParentID(int in_lDOType, std::ui
 
 bool KrdHierarchicalDO::ReadRecord(KrdTable& io_Table) {
     // A failed read leaves the default: a field this table lacks reads as empty or 0.
-    KrdDO::ReadRecord(io_Table);
+    if (!KrdDO::ReadRecord(io_Table)) {
+        return false;
+    }
     static_cast<void>(io_Table.GetUInt32("NUMCHILD", m_lNumChild));
     static_cast<void>(io_Table.GetUInt32("CHILDNUM", m_lChildNum));
     std::uint32_t lParent = 0;

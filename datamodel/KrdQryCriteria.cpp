@@ -111,8 +111,7 @@ bool KrdQryTypeDO::ReadRecord(KrdTable& io_Table) {
             m_lQueryType = KrdQueryType::kText;
         }
     }
-    KrdDO::ReadRecord(io_Table);
-    return true;
+    return KrdDO::ReadRecord(io_Table);
 }
 
 bool KrdQryTypeDO::WriteRecord(KrdTable& io_Table) {
@@ -157,8 +156,7 @@ bool KrdQryStringDO::ReadRecord(KrdTable& io_Table) {
     // A failed read leaves the default: a field this table lacks reads as empty or 0.
     m_lCount = 0;
     static_cast<void>(io_Table.GetUInt32("COUNT", m_lCount));
-    KrdDO::ReadRecord(io_Table);
-    return true;
+    return KrdDO::ReadRecord(io_Table);
 }
 
 bool KrdQryStringDO::WriteRecord(KrdTable&) {
@@ -217,8 +215,7 @@ bool KrdQryIDDO::ReadRecord(KrdTable& io_Table) {
     std::uint32_t lValue = 0;
     static_cast<void>(io_Table.GetUInt32("ID", lValue));
     m_pMediaTypeID = std::make_unique<KrdMediaTypeID>(lValue);
-    KrdDO::ReadRecord(io_Table);
-    return true;
+    return KrdDO::ReadRecord(io_Table);
 }
 
 bool KrdQryIDDO::WriteRecord(KrdTable&) {
@@ -383,8 +380,7 @@ bool KrdQryHierarchicalDO::ReadRecord(KrdTable& io_Table) {
     std::uint32_t lValue = 0;
     static_cast<void>(io_Table.GetUInt32("ID", lValue));
     m_pNodeID = std::make_unique<KrdDOID>(lValue);
-    KrdHierarchicalDO::ReadRecord(io_Table);
-    return true;
+    return KrdHierarchicalDO::ReadRecord(io_Table);
 }
 
 bool KrdQryHierarchicalDO::WriteRecord(KrdTable&) {

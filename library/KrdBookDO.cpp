@@ -129,7 +129,9 @@ bool KrdBookDO::ReadRecord(KrdTable& io_Table) {
     // A failed read of an ID leaves the default: ID 0, which stands for no book.
     if (tableName != BookcaseTableName) {
         static_cast<void>(io_Table.GetUInt32(kIDField, lBookID));
-        KrdDO::ReadRecord(io_Table);
+        if (!KrdDO::ReadRecord(io_Table)) {
+            return false;
+        }
         std::uint8_t status = 0;
         const bool bRead =
             io_Table.HasField(kStatusField) && ReadByte(io_Table, kStatusField, status);
@@ -141,7 +143,9 @@ bool KrdBookDO::ReadRecord(KrdTable& io_Table) {
         static_cast<void>(io_Table.GetUInt32(kIDField, lEntryID));
         m_pShelfEntryID = std::make_unique<KrdBookShelfID>(lEntryID);
         static_cast<void>(io_Table.GetUInt32(kBookIDField, lBookID));
-        KrdHierarchicalDO::ReadRecord(io_Table);
+        if (!KrdHierarchicalDO::ReadRecord(io_Table)) {
+            return false;
+        }
         m_lReadStatus = 0;
         m_bStatusFromRow = false;
         // The book's fields come from its library record. Without one, the entry keeps its own
