@@ -51,7 +51,7 @@ inline std::set<std::uint32_t> FullTextIds(KrdLibrary& io_Library, KrdBook* in_p
     for (std::int16_t sAt = pTypes->Top(nullptr);
          sAt == 0 && !pTypes->IsEof() && text.GetQueryName() != u"TEXT";
          sAt = pTypes->Skip(nullptr, 1)) {
-        text.ReadRecord(*pTypes);
+        EXPECT_TRUE(text.ReadRecord(*pTypes));
     }
     pTypes.reset();
     EXPECT_EQ(text.GetQueryType(), 6);

@@ -261,7 +261,11 @@ bool KrdBookCompiler::BuildFullTextIndex() {
     item.SetOwner(pBook);
     bool bMore = pTree && pTree->Top("NAME") == 0 && !pTree->IsEof();
     while (bMore) {
-        item.ReadRecord(*pTree);
+        // A record that cannot be read would go on with the previous item's id.
+        if (!item.ReadRecord(*pTree)) {
+            bResult = TableStepFailed(CompilePath(u"tree"), CauseOf(pTree->GetLastStatus()));
+            break;
+        }
         const unsigned placement = item.GetPlacement();
         ++m_lItemsWalked;
         if (placement != kEmbeddedPlacement && placement != kSecondMediumPlacement) {

@@ -44,7 +44,9 @@ bool KrdBookCompiler::LoadQueryTypes(KrdQryTypeList& io_Types) {
     }
     while (!pTable->IsEof()) {
         auto pType = std::make_unique<KrdQryTypeDO>();
-        pType->ReadRecord(*pTable);
+        if (!pType->ReadRecord(*pTable)) {
+            return TableStepFailed(path, CauseOf(pTable->GetLastStatus()));
+        }
         const std::int32_t lCode = pType->GetQueryType();
         // Codes 0 and 5 to 8 are full-text fields; above 8 there is no table class.
         if (lCode >= KrdQueryType::kFirstWithTable && lCode <= KrdQueryType::kLastWithTable) {
@@ -248,7 +250,11 @@ bool KrdBookCompiler::BuildQueryTables() {
         KrdQLMediaDO item;
         item.SetOwner(m_pBook.get());
         while (!pTree->IsEof()) {
-            item.ReadRecord(*pTree);
+            // A record that cannot be read would go on with the previous item's id.
+            if (!item.ReadRecord(*pTree)) {
+                bResult = TableStepFailed(CompilePath(u"tree"), CauseOf(pTree->GetLastStatus()));
+                break;
+            }
             const unsigned placement = item.GetPlacement();
             const bool bMoved = pTree->Skip(nullptr, 1) == 0;
             ++lCounter;

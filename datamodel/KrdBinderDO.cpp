@@ -1,6 +1,7 @@
 #include "datamodel/KrdBinderDO.h"
 
 #include "datamodel/KrdDOType.h"
+#include "datamodel/KrdIdentityField.h"
 #include "storage/KrdTable.h"
 
 KrdBinderDO::KrdBinderDO() {
@@ -32,9 +33,12 @@ bool KrdBinderDO::IsSame(const KrdDO& in_Other) const {
 void KrdBinderDO::SetOwner(KrdDSFactory*) {}
 
 bool KrdBinderDO::ReadRecord(KrdTable& io_Table) {
-    // A failed read leaves the default: a field this table lacks reads as empty or 0.
+    // A failed read leaves the default (a field this table lacks reads as empty or 0), but an
+    // identity that cannot be read fails the read: the object would take another identity.
     std::uint32_t lID = 0;
-    static_cast<void>(io_Table.GetUInt32("ID", lID));
+    if (!ReadIdentity(io_Table, "ID", lID)) {
+        return false;
+    }
     m_pID = std::make_unique<KrdBinderID>(lID);
     static_cast<void>(io_Table.GetString("DESCRIPT", m_Description));
     return KrdHierarchicalDO::ReadRecord(io_Table);
@@ -42,9 +46,11 @@ bool KrdBinderDO::ReadRecord(KrdTable& io_Table) {
 
 bool KrdBinderDO::WriteRecord(KrdTable& io_Table) {
     if (!m_pID) {
-        // A failed read leaves the default: a table without an ID field gives the object ID 0.
+        // A table without an ID field gives the object ID 0; one that cannot be read fails.
         std::uint32_t lID = 0;
-        static_cast<void>(io_Table.GetUInt32("ID", lID));
+        if (!ReadIdentity(io_Table, "ID", lID)) {
+            return false;
+        }
         m_pID = std::make_unique<KrdBinderID>(lID);
     }
     // The tree fields are the tree data source's.

@@ -24,10 +24,10 @@ public:
     bool IsSame(const KrdDO& in_Other) const override;
     void SetOwner(KrdDSFactory* in_pOwner) override;
     // "ID", "DESCRIPT", then the tree fields and the name. True.
-    bool ReadRecord(KrdTable& io_Table) override;
+    [[nodiscard]] bool ReadRecord(KrdTable& io_Table) override;
     // An object without an identifier takes the record's "ID" first; then "DESCRIPT",
     // "NAME", "NAMESORT" and "DOTYPE". True.
-    bool WriteRecord(KrdTable& io_Table) override;
+    [[nodiscard]] bool WriteRecord(KrdTable& io_Table) override;
     // The identifier, whatever table in_pWhich names; with in_bCreate and none, a new one of
     // value kNoDOID first.
     KrdDOID* GetID(const wstring* in_pWhich, bool in_bCreate) override;

@@ -1,6 +1,7 @@
 #include "datamodel/KrdBookRightsDO.h"
 
 #include "datamodel/KrdDOID.h"
+#include "datamodel/KrdIdentityField.h"
 #include "foundation/KruText.h"
 #include "storage/KrdTable.h"
 
@@ -83,10 +84,15 @@ bool KrdBookRightsDO::IsSame(const KrdDO& in_Other) const {
 void KrdBookRightsDO::SetOwner(KrdDSFactory*) {}
 
 bool KrdBookRightsDO::ReadRecord(KrdTable& io_Table) {
-    // A failed read leaves the default: a field this table lacks reads as empty or 0.
-    KrdDO::ReadRecord(io_Table);
+    // A failed read leaves the default (a field this table lacks reads as empty or 0), but an
+    // identity that cannot be read fails the read: the object would take another identity.
+    if (!KrdDO::ReadRecord(io_Table)) {
+        return false;
+    }
     std::uint32_t lID = 0;
-    static_cast<void>(io_Table.GetUInt32("ID", lID));
+    if (!ReadIdentity(io_Table, "ID", lID)) {
+        return false;
+    }
     m_pID = std::make_unique<KrdDOID>(lID);
     static_cast<void>(io_Table.GetString("ISBN", m_ISBN));
     m_lPurchaseType = ReadByte(io_Table, "PURCHTYPE");

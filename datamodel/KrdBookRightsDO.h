@@ -33,9 +33,9 @@ public:
     // Compare(other, true) is kDOEqual.
     bool IsSame(const KrdDO& in_Other) const override;
     void SetOwner(KrdDSFactory* in_pOwner) override;
-    bool ReadRecord(KrdTable& io_Table) override;
+    [[nodiscard]] bool ReadRecord(KrdTable& io_Table) override;
     // Every field; "ID" only when the object has an identifier. True.
-    bool WriteRecord(KrdTable& io_Table) override;
+    [[nodiscard]] bool WriteRecord(KrdTable& io_Table) override;
     // The identifier; with in_bCreate and none, a new one of value kNoDOID first.
     KrdDOID* GetID(const wstring* in_pWhich, bool in_bCreate) override;
     // Keeps a plain KrdDOID of any identifier's value. True.

@@ -1,6 +1,7 @@
 #include "datamodel/KrdBookShelfDO.h"
 
 #include "datamodel/KrdDOType.h"
+#include "datamodel/KrdIdentityField.h"
 #include "datamodel/KrdShelfType.h"
 #include "storage/KrdTable.h"
 
@@ -75,9 +76,12 @@ bool KrdBookShelfDO::IsSame(const KrdDO& in_Other) const {
 void KrdBookShelfDO::SetOwner(KrdDSFactory*) {}
 
 bool KrdBookShelfDO::ReadRecord(KrdTable& io_Table) {
-    // A failed read leaves the default: a field this table lacks reads as empty or 0.
+    // A failed read leaves the default (a field this table lacks reads as empty or 0), but an
+    // identity that cannot be read fails the read: the object would take another identity.
     std::uint32_t lID = 0;
-    static_cast<void>(io_Table.GetUInt32("ID", lID));
+    if (!ReadIdentity(io_Table, "ID", lID)) {
+        return false;
+    }
     m_pID = std::make_unique<KrdBookShelfID>(lID);
     char cType = 0;
     static_cast<void>(io_Table.GetChar("SHELFTYP", cType));
@@ -89,9 +93,11 @@ bool KrdBookShelfDO::ReadRecord(KrdTable& io_Table) {
 
 bool KrdBookShelfDO::WriteRecord(KrdTable& io_Table) {
     if (!m_pID) {
-        // A failed read leaves the default: a table without an ID field gives the object ID 0.
+        // A table without an ID field gives the object ID 0; one that cannot be read fails.
         std::uint32_t lID = 0;
-        static_cast<void>(io_Table.GetUInt32("ID", lID));
+        if (!ReadIdentity(io_Table, "ID", lID)) {
+            return false;
+        }
         m_pID = std::make_unique<KrdBookShelfID>(lID);
     }
     // The tree fields are the tree data source's.

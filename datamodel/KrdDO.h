@@ -76,13 +76,13 @@ public:
     // Hands the object the data-source factory that owns it; the base ignores it.
     virtual void SetOwner(KrdDSFactory* in_pOwner);
     // Reads "NAME" of the table's current record and drops the cached forms. Always true.
-    virtual bool ReadRecord(KrdTable& io_Table);
+    [[nodiscard]] virtual bool ReadRecord(KrdTable& io_Table);
     // Compares the caches and names with another object; false with the first difference as
     // a KrdVerifyError number in *io_pError (no io_pError: false, nothing reported).
     virtual bool Verify(const KrdDO* in_pOther, int* io_pError) const;
     // Fills the table's record buffer: "NAME", and "NAMESORT" and "DOTYPE" where the table has
     // them. Always true. (KrdRecordObject: how the table layer has the object write itself.)
-    bool WriteRecord(KrdTable& io_Table) override;
+    [[nodiscard]] bool WriteRecord(KrdTable& io_Table) override;
     // The object's identifier for the table named in_pWhich (null: the object's own); with
     // in_bCreate a subclass that holds none makes one of value kNoDOID first. The object keeps
     // it. The base has none.

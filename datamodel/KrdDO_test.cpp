@@ -209,7 +209,7 @@ TEST_F(KrdDORecordTest, ReadAndWriteRecords) {
     // The root record of a tree: own ID 1, parent 0.
     ASSERT_EQ(0, table.GoTo(1));
     std::unique_ptr<KrdDO> pRoot = KrdFactory().CreateDO(14);
-    pRoot->ReadRecord(table);
+    ASSERT_TRUE(pRoot->ReadRecord(table));
     EXPECT_TRUE(dynamic_cast<KrdHierarchicalDO&>(*pRoot).HasRootParent());
     EXPECT_FALSE(dynamic_cast<KrdHierarchicalDO&>(*pLeaf).HasRootParent());
 

@@ -122,7 +122,7 @@ protected:
             ASSERT_EQ(0, table.AssignBytes("BOOKSTAT", &status, 1));
             ASSERT_EQ(0, table.Append());
             auto pBook = std::make_unique<KrdBookDO>();
-            pBook->ReadRecord(table);
+            ASSERT_TRUE(pBook->ReadRecord(table));
             m_Library.m_Books.push_back(std::move(pBook));
             m_Library.m_Items[name] = in_Lists[i];
         }

@@ -1,6 +1,7 @@
 #include "datamodel/KrdHierarchicalDO.h"
 
 #include "datamodel/KrdDOType.h"
+#include "datamodel/KrdIdentityField.h"
 #include "storage/KrdTable.h"
 
 KrdHierarchicalDO::KrdHierarchicalDO() = default;
@@ -34,12 +35,17 @@ std::unique_ptr<KrdDOID> KrdHierarchicalDO::MakeParentID(int in_lDOType, std::ui
 }
 
 bool KrdHierarchicalDO::ReadRecord(KrdTable& io_Table) {
-    // A failed read leaves the default: a field this table lacks reads as empty or 0.
-    KrdDO::ReadRecord(io_Table);
+    // A failed read leaves the default (a field this table lacks reads as empty or 0), but an
+    // identity that cannot be read fails the read: the object would take another identity.
+    if (!KrdDO::ReadRecord(io_Table)) {
+        return false;
+    }
     static_cast<void>(io_Table.GetUInt32("NUMCHILD", m_lNumChild));
     static_cast<void>(io_Table.GetUInt32("CHILDNUM", m_lChildNum));
     std::uint32_t lParent = 0;
-    static_cast<void>(io_Table.GetUInt32("PARENTID", lParent));
+    if (!ReadIdentity(io_Table, "PARENTID", lParent)) {
+        return false;
+    }
     m_pParentID = MakeParentID(GetDOType(), lParent);
     m_lChildState = m_lNumChild != 0 ? kChildStateMayHaveChildren : kChildStateLeaf;
     return true;

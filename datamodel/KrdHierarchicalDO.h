@@ -26,11 +26,11 @@ public:
 
     // The base read, then "NUMCHILD", "CHILDNUM" and "PARENTID"; the child state follows from
     // NUMCHILD. Always true.
-    bool ReadRecord(KrdTable& io_Table) override;
+    [[nodiscard]] bool ReadRecord(KrdTable& io_Table) override;
     // The base check; an object that is not hierarchical counts as no other object.
     bool Verify(const KrdDO* in_pOther, int* io_pError) const override;
     // "NUMCHILD", "CHILDNUM", "PARENTID" (when there is a parent), then the base write.
-    bool WriteRecord(KrdTable& io_Table) override;
+    [[nodiscard]] bool WriteRecord(KrdTable& io_Table) override;
     KrdHierarchicalDO* AsHierarchical() override { return this; }
     const KrdHierarchicalDO* AsHierarchical() const override { return this; }
     virtual std::uint32_t GetNumChildren() const;

@@ -405,8 +405,7 @@ bool KrdHierarchicalDS::MoveEntry(KrdDO& io_Object, std::uint32_t in_lNewPositio
         return false;
     }
     io_Object.SetOwner(GetOwner());
-    io_Object.ReadRecord(*pTable);
-    return true;
+    return io_Object.ReadRecord(*pTable);
 }
 
 bool KrdHierarchicalDS::SetChildOrder(const std::vector<KrdDO*>& in_Order) {
@@ -575,8 +574,10 @@ bool KrdHierarchicalDS::RemoveNodeRecord(std::uint32_t in_lID) {
         // A web page kept as a local copy removes its saved files before its record goes.
         if (std::unique_ptr<KrdDO> pPage = KrdFactory().CreateDO(KrdDOType::kLocalUrlMedia)) {
             pPage->SetOwner(GetOwner());
-            pPage->ReadRecord(table);
-            pPage->PrepareRemoval();
+            // A page whose record cannot be read names no saved files to remove.
+            if (pPage->ReadRecord(table)) {
+                pPage->PrepareRemoval();
+            }
         }
         if (!SeekNode(in_lID)) {
             return false;

@@ -2,6 +2,7 @@
 
 #include "datamodel/KrdDOID.h"
 #include "datamodel/KrdDOType.h"
+#include "datamodel/KrdIdentityField.h"
 #include "foundation/KruText.h"
 #include "storage/KrdTable.h"
 
@@ -39,9 +40,12 @@ bool KrdNetworkUserDO::IsSame(const KrdDO& in_Other) const {
 void KrdNetworkUserDO::SetOwner(KrdDSFactory*) {}
 
 bool KrdNetworkUserDO::ReadRecord(KrdTable& io_Table) {
-    // A failed read leaves the default: a field this table lacks reads as empty or 0.
+    // A failed read leaves the default (a field this table lacks reads as empty or 0), but an
+    // identity that cannot be read fails the read: the object would take another identity.
     std::uint32_t lID = 0;
-    static_cast<void>(io_Table.GetUInt32("ID", lID));
+    if (!ReadIdentity(io_Table, "ID", lID)) {
+        return false;
+    }
     m_pID = std::make_unique<KrdDOID>(lID);
     static_cast<void>(io_Table.GetString("LASTNAME", m_LastName));
     static_cast<void>(io_Table.GetString("FIRSTNAME", m_FirstName));
@@ -51,9 +55,11 @@ bool KrdNetworkUserDO::ReadRecord(KrdTable& io_Table) {
 
 bool KrdNetworkUserDO::WriteRecord(KrdTable& io_Table) {
     if (!m_pID) {
-        // A failed read leaves the default: a table without an ID field gives the object ID 0.
+        // A table without an ID field gives the object ID 0; one that cannot be read fails.
         std::uint32_t lID = 0;
-        static_cast<void>(io_Table.GetUInt32("ID", lID));
+        if (!ReadIdentity(io_Table, "ID", lID)) {
+            return false;
+        }
         m_pID = std::make_unique<KrdDOID>(lID);
     }
     return StoreString(io_Table, "LASTNAME", m_LastName) &&

@@ -25,10 +25,10 @@ public:
     bool IsSame(const KrdDO& in_Other) const override;
     void SetOwner(KrdDSFactory* in_pOwner) override;
     // "ID", "LASTNAME", "FIRSTNAME", "PASSWORD", then "NAME". True.
-    bool ReadRecord(KrdTable& io_Table) override;
+    [[nodiscard]] bool ReadRecord(KrdTable& io_Table) override;
     // An object without an identifier takes the record's "ID" first; then "LASTNAME",
     // "FIRSTNAME", "PASSWORD" and the base fields. True.
-    bool WriteRecord(KrdTable& io_Table) override;
+    [[nodiscard]] bool WriteRecord(KrdTable& io_Table) override;
     // The identifier; with in_bCreate and none, a new one of value kNoDOID first.
     KrdDOID* GetID(const wstring* in_pWhich, bool in_bCreate) override;
     // Keeps a plain KrdDOID of any identifier's value. True.

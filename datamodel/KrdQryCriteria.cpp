@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "datamodel/KrdDOType.h"
+#include "datamodel/KrdIdentityField.h"
 #include "datamodel/KrdMediaTypeWord.h"
 #include "foundation/KruText.h"
 #include "storage/KrdTable.h"
@@ -96,7 +97,8 @@ bool KrdQryTypeDO::IsSame(const KrdDO& in_Other) const {
 }
 
 bool KrdQryTypeDO::ReadRecord(KrdTable& io_Table) {
-    // A failed read leaves the default: a field this table lacks reads as empty or 0.
+    // A failed read leaves the default (a field this table lacks reads as empty or 0), but an
+    // identity that cannot be read fails the read: the object would take another identity.
     m_QueryName.clear();
     static_cast<void>(io_Table.GetString("QRYNAME", m_QueryName));
     // A blank type field reads as no type.
@@ -111,8 +113,7 @@ bool KrdQryTypeDO::ReadRecord(KrdTable& io_Table) {
             m_lQueryType = KrdQueryType::kText;
         }
     }
-    KrdDO::ReadRecord(io_Table);
-    return true;
+    return KrdDO::ReadRecord(io_Table);
 }
 
 bool KrdQryTypeDO::WriteRecord(KrdTable& io_Table) {
@@ -154,11 +155,11 @@ std::unique_ptr<KrdDO> KrdQryStringDO::Clone() const {
 }
 
 bool KrdQryStringDO::ReadRecord(KrdTable& io_Table) {
-    // A failed read leaves the default: a field this table lacks reads as empty or 0.
+    // A failed read leaves the default (a field this table lacks reads as empty or 0), but an
+    // identity that cannot be read fails the read: the object would take another identity.
     m_lCount = 0;
     static_cast<void>(io_Table.GetUInt32("COUNT", m_lCount));
-    KrdDO::ReadRecord(io_Table);
-    return true;
+    return KrdDO::ReadRecord(io_Table);
 }
 
 bool KrdQryStringDO::WriteRecord(KrdTable&) {
@@ -213,12 +214,14 @@ void KrdQryIDDO::SetOwner(KrdDSFactory* in_pOwner) {
 }
 
 bool KrdQryIDDO::ReadRecord(KrdTable& io_Table) {
-    // A failed read leaves the default: a field this table lacks reads as empty or 0.
+    // A failed read leaves the default (a field this table lacks reads as empty or 0), but an
+    // identity that cannot be read fails the read: the object would take another identity.
     std::uint32_t lValue = 0;
-    static_cast<void>(io_Table.GetUInt32("ID", lValue));
+    if (!ReadIdentity(io_Table, "ID", lValue)) {
+        return false;
+    }
     m_pMediaTypeID = std::make_unique<KrdMediaTypeID>(lValue);
-    KrdDO::ReadRecord(io_Table);
-    return true;
+    return KrdDO::ReadRecord(io_Table);
 }
 
 bool KrdQryIDDO::WriteRecord(KrdTable&) {
@@ -379,12 +382,14 @@ void KrdQryHierarchicalDO::SetOwner(KrdDSFactory* in_pOwner) {
 }
 
 bool KrdQryHierarchicalDO::ReadRecord(KrdTable& io_Table) {
-    // A failed read leaves the default: a field this table lacks reads as empty or 0.
+    // A failed read leaves the default (a field this table lacks reads as empty or 0), but an
+    // identity that cannot be read fails the read: the object would take another identity.
     std::uint32_t lValue = 0;
-    static_cast<void>(io_Table.GetUInt32("ID", lValue));
+    if (!ReadIdentity(io_Table, "ID", lValue)) {
+        return false;
+    }
     m_pNodeID = std::make_unique<KrdDOID>(lValue);
-    KrdHierarchicalDO::ReadRecord(io_Table);
-    return true;
+    return KrdHierarchicalDO::ReadRecord(io_Table);
 }
 
 bool KrdQryHierarchicalDO::WriteRecord(KrdTable&) {

@@ -63,9 +63,9 @@ public:
     bool IsSame(const KrdDO& in_Other) const override;
     // "QRYNAME" and the first character of "QRYTYPE" (0 when blank); a type 0 with the name
     // exactly "TITLE" becomes 5, exactly "TEXT" 6. Then the base fields. True.
-    bool ReadRecord(KrdTable& io_Table) override;
+    [[nodiscard]] bool ReadRecord(KrdTable& io_Table) override;
     // "QRYNAME", the low byte of the type into "QRYTYPE", then the base fields. True.
-    bool WriteRecord(KrdTable& io_Table) override;
+    [[nodiscard]] bool WriteRecord(KrdTable& io_Table) override;
     KrdDOID* GetID(const wstring* in_pWhich, bool in_bCreate) override;
     // Stores nothing; true.
     bool SetID(const KrdDOID& in_ID) override;
@@ -90,9 +90,9 @@ public:
     int GetReserved() const override;
     std::unique_ptr<KrdDO> Clone() const override;
     // "COUNT", then the base fields. True.
-    bool ReadRecord(KrdTable& io_Table) override;
+    [[nodiscard]] bool ReadRecord(KrdTable& io_Table) override;
     // Writes nothing; true.
-    bool WriteRecord(KrdTable& io_Table) override;
+    [[nodiscard]] bool WriteRecord(KrdTable& io_Table) override;
     bool SetID(const KrdDOID& in_ID) override;
     // The text (a copy of NAME).
     wstring& GetQueryValue(wstring& io_Out) const override;
@@ -117,8 +117,8 @@ public:
     bool IsSame(const KrdDO& in_Other) const override;
     void SetOwner(KrdDSFactory* in_pOwner) override;
     // "ID" into a new media-type id, then the base fields. True.
-    bool ReadRecord(KrdTable& io_Table) override;
-    bool WriteRecord(KrdTable& io_Table) override;
+    [[nodiscard]] bool ReadRecord(KrdTable& io_Table) override;
+    [[nodiscard]] bool WriteRecord(KrdTable& io_Table) override;
     // The media-type id; with in_bCreate and none held, a new one of value kNoDOID first.
     KrdDOID* GetID(const wstring* in_pWhich, bool in_bCreate) override;
     // Takes the value of a KrdMediaTypeID; false for any other class.
@@ -145,8 +145,8 @@ public:
     int GetReserved() const override;
     std::unique_ptr<KrdDO> Clone() const override;
     // No record holds a date criterion: false.
-    bool ReadRecord(KrdTable& io_Table) override;
-    bool WriteRecord(KrdTable& io_Table) override;
+    [[nodiscard]] bool ReadRecord(KrdTable& io_Table) override;
+    [[nodiscard]] bool WriteRecord(KrdTable& io_Table) override;
     bool SetID(const KrdDOID& in_ID) override;
 
     // Stores the kind and a copy of the from date; a copy of the to date for a range (kind 1,
@@ -171,8 +171,8 @@ public:
 
     int GetReserved() const override;
     std::unique_ptr<KrdDO> Clone() const override;
-    bool ReadRecord(KrdTable& io_Table) override;
-    bool WriteRecord(KrdTable& io_Table) override;
+    [[nodiscard]] bool ReadRecord(KrdTable& io_Table) override;
+    [[nodiscard]] bool WriteRecord(KrdTable& io_Table) override;
     bool SetID(const KrdDOID& in_ID) override;
     // "true".
     wstring& GetQueryValue(wstring& io_Out) const override;
@@ -192,8 +192,8 @@ public:
     bool IsSame(const KrdDO& in_Other) const override;
     void SetOwner(KrdDSFactory* in_pOwner) override;
     // "ID" into a new node id, then the tree fields and NAME. True.
-    bool ReadRecord(KrdTable& io_Table) override;
-    bool WriteRecord(KrdTable& io_Table) override;
+    [[nodiscard]] bool ReadRecord(KrdTable& io_Table) override;
+    [[nodiscard]] bool WriteRecord(KrdTable& io_Table) override;
     // The node id; with in_bCreate and none held, a new one of value kNoDOID first.
     KrdDOID* GetID(const wstring* in_pWhich, bool in_bCreate) override;
     // Takes the value of any identifier; true.

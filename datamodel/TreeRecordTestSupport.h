@@ -21,8 +21,10 @@ public:
         : KrdHierarchicalDO(in_Other), m_pID(in_Other.m_pID ? in_Other.m_pID->Clone() : nullptr) {}
 
     std::unique_ptr<KrdDO> Clone() const override { return std::make_unique<TreeRecordDO>(*this); }
-    bool ReadRecord(KrdTable& io_Table) override {
-        KrdHierarchicalDO::ReadRecord(io_Table);
+    [[nodiscard]] bool ReadRecord(KrdTable& io_Table) override {
+        if (!KrdHierarchicalDO::ReadRecord(io_Table)) {
+            return false;
+        }
         std::uint32_t lID = 0;
         if (io_Table.GetUInt32("ID", lID) == 0) {
             m_pID = std::make_unique<KrdDOID>(lID);

@@ -16,7 +16,8 @@ std::unique_ptr<KrdDO> CreateBookArticle(KrdBook* in_pBook, std::uint32_t in_lLo
     pArticle->SetID(KrdLocalMOID(in_lLocalMOID));
     std::unique_ptr<KrdTable> pTree = in_pBook->OpenTreeTable(1);
     if (pTree && pTree->SeekUInt32(in_lLocalMOID, "ID", true) == 0) {
-        pArticle->ReadRecord(*pTree);
+        // An article whose record cannot be read keeps its id alone, as one not found does.
+        static_cast<void>(pArticle->ReadRecord(*pTree));
     }
     return pArticle;
 }

@@ -9,6 +9,7 @@
 #include "datamodel/KrdDOType.h"
 #include "datamodel/KrdFactory.h"
 #include "datamodel/KrdHeldTableLock.h"
+#include "datamodel/KrdIdentityField.h"
 #include "datamodel/KrdLibraryKind.h"
 #include "datamodel/KrdLibraryNames.h"
 #include "foundation/KruFileVersion.h"
@@ -126,10 +127,15 @@ bool KrdBookDO::ReadRecord(KrdTable& io_Table) {
     std::uint32_t lBookID = 0;
     std::unique_ptr<KrdTable> pLibraryTable;
     KrdTable* pBookFields = &io_Table;
-    // A failed read of an ID leaves the default: ID 0, which stands for no book.
+    // A table without an ID gives ID 0, which stands for no book; one that cannot be read fails
+    // the read (the object would stand for another book).
     if (tableName != BookcaseTableName) {
-        static_cast<void>(io_Table.GetUInt32(kIDField, lBookID));
-        KrdDO::ReadRecord(io_Table);
+        if (!ReadIdentity(io_Table, kIDField, lBookID)) {
+            return false;
+        }
+        if (!KrdDO::ReadRecord(io_Table)) {
+            return false;
+        }
         std::uint8_t status = 0;
         const bool bRead =
             io_Table.HasField(kStatusField) && ReadByte(io_Table, kStatusField, status);
@@ -138,10 +144,16 @@ bool KrdBookDO::ReadRecord(KrdTable& io_Table) {
         m_pBookID = std::make_unique<KrdBookID>(lBookID);
     } else {
         std::uint32_t lEntryID = 0;
-        static_cast<void>(io_Table.GetUInt32(kIDField, lEntryID));
+        if (!ReadIdentity(io_Table, kIDField, lEntryID)) {
+            return false;
+        }
         m_pShelfEntryID = std::make_unique<KrdBookShelfID>(lEntryID);
-        static_cast<void>(io_Table.GetUInt32(kBookIDField, lBookID));
-        KrdHierarchicalDO::ReadRecord(io_Table);
+        if (!ReadIdentity(io_Table, kBookIDField, lBookID)) {
+            return false;
+        }
+        if (!KrdHierarchicalDO::ReadRecord(io_Table)) {
+            return false;
+        }
         m_lReadStatus = 0;
         m_bStatusFromRow = false;
         // The book's fields come from its library record. Without one, the entry keeps its own

@@ -78,11 +78,11 @@ public:
     // fields of the library record of that identifier (empty when there is none). BOOKPATH is
     // resolved through the owner library, which also gives the location kind. Clears a status
     // request and a pending removal. True.
-    bool ReadRecord(KrdTable& io_Table) override;
+    [[nodiscard]] bool ReadRecord(KrdTable& io_Table) override;
     // A bookcase entry: "BOOKID" (only for an object that has a book identifier); a library
     // record: "NEWSTAT". Then "NAME", and "NAMESORT" and "DOTYPE" where the table has them;
     // the tree fields are the tree source's. True.
-    bool WriteRecord(KrdTable& io_Table) override;
+    [[nodiscard]] bool WriteRecord(KrdTable& io_Table) override;
     // No name: the book's identifier, never made here. The bookcase's name: the entry's, made
     // with the value kNoDOID when in_bCreate is set and there is none. Any other table: the
     // book's, made alike. Not a copy.

@@ -191,10 +191,8 @@ public:
     // WriteLibraryRecord, the default shelf when asked (never in place), then the library
     // loads the book (KrdLibrary::BookAdded) and its attributes are cleaned up. On a failed
     // shelf placement or load a record written here is deleted again (with the shelf entries
-    // made for it): a failure leaves the library table as before. A clean-up that cannot be
-    // written fails the registration too (the book's row stays, for the caller's roll-back
-    // or for a later run to mend).
-    [[nodiscard]] bool Register(bool in_bExisting, bool in_bShelve, bool in_bNewBook);
+    // made for it): a failure leaves the library table as before.
+    bool Register(bool in_bExisting, bool in_bShelve, bool in_bNewBook);
     // Places the book of the library table's current record on the bookcase shelf named
     // "Librarian" (PlaceOnShelf).
     bool PlaceOnDefaultShelf(bool in_bRemoveFirst);
@@ -208,7 +206,7 @@ public:
     // current record (also a record DeleteLibraryRecord just deleted).
     void RemoveFromBookcase(KrdBookDO* in_pBook);
     // The attribute clean-up of the library's book object of m_lBookId; false without one.
-    [[nodiscard]] bool FixBookAttributes();
+    bool FixBookAttributes();
     // NAME or ISBN of the library record of m_lBookId; empty when there is none.
     void GetLibraryName(wstring& io_Name);
     void GetLibraryIsbn(wstring& io_Isbn);

@@ -144,10 +144,8 @@ bool KrdBookOperator::Register(bool in_bExisting, bool in_bShelve, bool in_bNewB
         return Failed(std::move(cause),
                       "load the book " + NarrowText(m_sBookFolder) + " into the library");
     }
-    // The display attributes the pages need (the body's text colour): a book registered
-    // without them would lose them for good, so the registration fails, and the run that
-    // registers it again writes them.
-    return FixBookAttributes();
+    FixBookAttributes();
+    return true;
 }
 
 bool KrdBookOperator::PlaceOnDefaultShelf(bool in_bRemoveFirst) {

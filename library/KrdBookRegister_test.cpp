@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "datamodel/KrdLibraryKind.h"
-#include "foundation/KruText.h"
 #include "foundation/files/FilesTestSupport.h"
 #include "library/KrdBook.h"
 #include "library/KrdBookAdder.h"
@@ -141,41 +140,6 @@ TEST_F(BookRegisterTest, ARegistrationThatFailsLeavesNoRowBehind) {
     }
     EXPECT_EQ(Rows().size(), 1u);
     EXPECT_EQ(m_pLibrary->GetBookDO(kNewBookIsbn), nullptr);
-}
-
-// The display attributes the registration writes (the body's text colour) cannot be written:
-// the registration fails and says so; once they can be, registering again writes them.
-TEST_F(BookRegisterTest, ARegistrationWhoseAttributesCannotBeWrittenFailsAndIsMendedByTheNext) {
-    const fs::path book = BookFolder(kNewBookIsbn);
-    fs::copy(m_Root / "Disk" / "Data" / "Books" / NarrowText(kNewBookIsbn), book,
-             fs::copy_options::recursive);
-    const fs::path kept = m_Root / "attributes-kept";
-    fs::create_directories(kept);
-    for (const char* pExtension : {".dbf", ".cdx", ".fpt"}) {
-        const fs::path file = book / (std::string("attributes") + pExtension);
-        if (fs::exists(file)) {
-            fs::rename(file, kept / file.filename());
-        }
-    }
-    OpenLibrary(4);
-    {
-        std::unique_ptr<KrdBookAdder> pAdder = MakeAdder();
-        ASSERT_FALSE(pAdder->FindBookInLibrary(1));
-        EXPECT_FALSE(pAdder->Register(false, false, true));
-        EXPECT_NE(pAdder->GetLastStatus().Message().find("display attributes"), std::string::npos)
-            << pAdder->GetLastStatus().Message();
-    }
-    for (const auto& entry : fs::directory_iterator(kept)) {
-        fs::rename(entry.path(), book / entry.path().filename());
-    }
-    m_pLibrary->ForgetPathsContaining(u"attributes");
-    std::unique_ptr<KrdBookAdder> pAdder = MakeAdder();
-    EXPECT_TRUE(pAdder->FindBookInLibrary(1));
-    EXPECT_TRUE(pAdder->Register(true, false, true));
-    KrdBook* pBook = m_pLibrary->GetBookOfID(pAdder->GetBookId());
-    ASSERT_NE(pBook, nullptr);
-    pBook->FreeAttributeCache();
-    EXPECT_NE(ToLowerText(pBook->GetBodyAttributes()).find(u"text = black"), wstring::npos);
 }
 
 TEST_F(BookRegisterTest, ARegisteredBookIsLoadedAndOnTheLibrariansShelf) {

@@ -94,7 +94,8 @@ KrdAnnotationDO::KrdAnnotationDO(KrdBook* in_pBook, const KrdDOID& in_ID) : KrdA
     SetOwner(in_pBook);
     std::unique_ptr<KrdTable> pTable = OpenAnnotationsTable(kOpenForReading, kShareable);
     if (pTable && pTable->SeekUInt32(in_ID.GetValue(), kIDTag, true) == 0) {
-        ReadRecord(*pTable);
+        // A constructor has no answer: a note that cannot be read stays as one not found.
+        static_cast<void>(ReadRecord(*pTable));
     }
 }
 
@@ -257,7 +258,9 @@ bool KrdAnnotationDO::ReadRecord(KrdTable& io_Table) {
     static_cast<void>(pRecord->GetChar(kParagraphField, cParagraph));
     m_Paragraph = static_cast<std::uint8_t>(cParagraph);
     // The tree fields where the table has them (a note in a tree of records), and NAME.
-    KrdHierarchicalDO::ReadRecord(*pRecord);
+    if (!KrdHierarchicalDO::ReadRecord(*pRecord)) {
+        return false;
+    }
     m_ArticleTitle.clear();
     if (bBriefcase) {
         std::uint32_t lChildNumber = 0;
@@ -503,7 +506,9 @@ std::unique_ptr<KrdDO> KrdAnnotationDO::GetParent() const {
     }
     auto pArticle = std::make_unique<KrdQLMediaDO>();
     pArticle->SetOwner(pBook);
-    pArticle->ReadRecord(*pTree);
+    if (!pArticle->ReadRecord(*pTree)) {
+        return nullptr;
+    }
     return pArticle;
 }
 

@@ -79,13 +79,13 @@ public:
     // id in its book) name the note, which is then read from its book's annotation table
     // (false when the library has no such book, the table does not open or holds no such
     // note), and the entry's "CHILDNUM". Clears the new flag.
-    bool ReadRecord(KrdTable& io_Table) override;
+    [[nodiscard]] bool ReadRecord(KrdTable& io_Table) override;
     // The briefcase: "BOOKID" and "MOID" (the own id), false without either id. Any other
     // table: "PACKETID" (table "annotation" only), "MOID", the dates as "MM/DD/YYYY",
     // "CONTENT", "PARAGRPHNO", then "NAME" (with "NAMESORT" and "DOTYPE" where the table has
     // them); false, writing nothing, without an article id. "ID" is never written here. The
     // first successful write of a fresh note counts it on its article.
-    bool WriteRecord(KrdTable& io_Table) override;
+    [[nodiscard]] bool WriteRecord(KrdTable& io_Table) override;
     // No name: the own id, never made here. "briefcase": the binder id, made as
     // KrdBinderID(kNoDOID) with in_bCreate when there is none. Any other name: the own id, made
     // as KrdDOID(kNoDOID) alike.

@@ -131,8 +131,7 @@ bool KrdAnnotationPacketDO::ReadRecord(KrdTable& io_Table) {
     ReadDate(io_Table, "CREATDATE", m_CreationDate);
     m_Description = ReadText(io_Table, "DESCRIPT");
     m_Author = ReadText(io_Table, "AUTHOR");
-    KrdDO::ReadRecord(io_Table);
-    return true;
+    return KrdDO::ReadRecord(io_Table);
 }
 
 bool KrdAnnotationPacketDO::WriteRecord(KrdTable& io_Table) {

@@ -55,11 +55,11 @@ public:
     // other table: "ISBN" and "BOOKNAME", and the exported mark set. Both: "CREATDATE",
     // "DESCRIPT", "AUTHOR" and the name. Dates are "MM/DD/YYYY" texts; one that does not read
     // leaves the date cleared. True.
-    bool ReadRecord(KrdTable& io_Table) override;
+    [[nodiscard]] bool ReadRecord(KrdTable& io_Table) override;
     // "anpackets": "MODDATE". Any other table: "ISBN" and "BOOKNAME". Both: "CREATDATE",
     // "DESCRIPT", "AUTHOR", then "NAME" (and "NAMESORT" and "DOTYPE" where the table has
     // them). "ID" is never written here: whoever appends the record gives it its id. True.
-    bool WriteRecord(KrdTable& io_Table) override;
+    [[nodiscard]] bool WriteRecord(KrdTable& io_Table) override;
     // The packet id; with in_bCreate and none held, a new one of value kNoDOID first.
     KrdDOID* GetID(const wstring* in_pWhich, bool in_bCreate) override;
     // Takes a copy of the id's value (any id class); true.

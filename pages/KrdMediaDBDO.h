@@ -50,10 +50,10 @@ public:
     // The media table ("media"): "ID" (a new id), "CPYRGHTID", "PHOTOGRID", "FORMAT",
     // "LOCATION" and "VIEWDATA"; true. Any other table is read by the inner object; false
     // without one.
-    bool ReadRecord(KrdTable& io_Table) override;
+    [[nodiscard]] bool ReadRecord(KrdTable& io_Table) override;
     // The media table: the same fields written; true. Any other table is written by the inner
     // object; false without one (nothing is written).
-    bool WriteRecord(KrdTable& io_Table) override;
+    [[nodiscard]] bool WriteRecord(KrdTable& io_Table) override;
     // The record's id; with in_bCreate and none held, a new one of value kNoDOID first.
     KrdDOID* GetID(const wstring* in_pWhich, bool in_bCreate) override;
     // Takes a copy of any kind of id; true.

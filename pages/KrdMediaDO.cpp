@@ -177,7 +177,9 @@ bool KrdMediaDO::IsSame(const KrdDO& in_Other) const {
 void KrdMediaDO::SetOwner(KrdDSFactory*) {}
 
 bool KrdMediaDO::ReadRecord(KrdTable& io_Table) {
-    KrdHierarchicalDO::ReadRecord(io_Table);
+    if (!KrdHierarchicalDO::ReadRecord(io_Table)) {
+        return false;
+    }
     m_wNoteCount = 0;
     std::int16_t sCount = 0;
     if (io_Table.HasField("USERNOTE") && io_Table.GetInt16("USERNOTE", sCount) == 0) {

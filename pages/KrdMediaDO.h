@@ -103,9 +103,9 @@ public:
     void SetOwner(KrdDSFactory* in_pOwner) override;
     // The tree fields and "NAME" (the local identifier is not read), then the item's
     // annotation counter "USERNOTE" (16 bits) where the table has it.
-    bool ReadRecord(KrdTable& io_Table) override;
+    [[nodiscard]] bool ReadRecord(KrdTable& io_Table) override;
     bool Verify(const KrdDO* in_pOther, int* io_pError) const override;
-    bool WriteRecord(KrdTable& io_Table) override;
+    [[nodiscard]] bool WriteRecord(KrdTable& io_Table) override;
     // The local identifier; with in_bCreate and none held, a new one of value kNoDOID first.
     KrdDOID* GetID(const wstring* in_pWhich, bool in_bCreate) override;
     // False in the base.

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "datamodel/KrdIdentityField.h"
 #include "datamodel/KrdLibraryKind.h"
 #include "foundation/KruDate.h"
 #include "foundation/KruText.h"
@@ -79,13 +80,6 @@ inline void ReadDate(KrdTable& io_Table, const char* in_pField, KruDate& io_Date
     // A failed read leaves the default: an empty text, which clears the date.
     static_cast<void>(io_Table.GetString(in_pField, text));
     io_Date.ParseText(text, 0, 0, 0, 0);
-}
-
-// An identity field (ID, BOOKID, ...) read into io_lValue. False only when the table holds the
-// field and could not read it (the table keeps the cause): an object read on would take
-// another record's identity. A table without the field leaves io_lValue as it was.
-inline bool ReadIdentity(KrdTable& io_Table, const char* in_pField, std::uint32_t& io_lValue) {
-    return io_Table.GetUInt32(in_pField, io_lValue) == 0 || !io_Table.HasField(in_pField);
 }
 
 // A date field written in the numeric date style; true when it was stored or the table has

@@ -35,7 +35,8 @@ KrdQLMediaDO::KrdQLMediaDO(KrdBook* in_pBook, const KrdLocalMOID& in_ID) : KrdQL
     }
     std::unique_ptr<KrdTable> pTree = in_pBook->OpenTreeTable(1);
     if (pTree && pTree->SeekUInt32(in_ID.GetValue(), kIDTag, true) == 0) {
-        ReadRecord(*pTree);
+        // The article keeps the cause of a record it cannot read (GetReadFailure).
+        static_cast<void>(ReadRecord(*pTree));
     }
 }
 

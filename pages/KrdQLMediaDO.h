@@ -122,14 +122,14 @@ public:
     // when there is one; from the briefcase "CHILDNUM", and "NAME" when there is no article
     // record. Every read starts from the record defaults and forgets the texts built from the
     // record before.
-    bool ReadRecord(KrdTable& io_Table) override;
+    [[nodiscard]] bool ReadRecord(KrdTable& io_Table) override;
     // False without io_pError. The base check, then kQLMediaVerify* in this order: class, ids,
     // media types, media DB ids, HTML levels; the first difference ends the check.
     bool Verify(const KrdDO* in_pOther, int* io_pError) const override;
     // Into the briefcase "BOOKID" and "MOID"; into any other table "MEDIATYP", "MOTYPE",
     // "LANG", "VERSION" and "MEDIADBID". Then the name fields of KrdDO. The HTML level and the
     // tree fields are never written here.
-    bool WriteRecord(KrdTable& io_Table) override;
+    [[nodiscard]] bool WriteRecord(KrdTable& io_Table) override;
     // For the table "briefcase": the binder id (created as -1 with in_bCreate); for any other
     // table the own id (created as -1 with in_bCreate); without a table name the own id,
     // never created.

@@ -186,7 +186,9 @@ bool KrdQLMediaDO::ReadRecord(KrdTable& io_Table) {
         if (ReadByte(*pSource, kHtmlLevelField, value)) {
             m_HtmlLevel = value;
         }
-        KrdMediaDO::ReadRecord(*pSource);
+        if (!KrdMediaDO::ReadRecord(*pSource)) {
+            NoteReadFailure(pSource->GetLastStatus());
+        }
         // Every article has a name: an empty one is read again to tell a damaged memo (whose
         // cause the page then gives) from a name stored empty.
         wstring name;

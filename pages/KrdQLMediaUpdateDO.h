@@ -68,13 +68,13 @@ public:
     // has no such field), "EMBEDLIST" and "REFLIST" as raw bytes, "PARAGRPHNO"; then the view
     // data of the record's id (see ReadViewData) and the article fields of KrdQLMediaDO, whose
     // answer is the answer.
-    bool ReadRecord(KrdTable& io_Table) override;
+    [[nodiscard]] bool ReadRecord(KrdTable& io_Table) override;
     // Into the current record: "USERNOTE", "UPDTACTION" and "UPDTSEQ" where the table has
     // them, "EMBEDLIST", "REFLIST", "PARAGRPHNO", "HTMLLEVEL"; the view data (WriteViewData);
     // the article fields of KrdQLMediaDO. A table without "UPDTACTION" (an installed tree)
     // gets "DOTYPE" 4, so the object is an ordinary article there. False when the article
     // fields or the view data could not be written.
-    bool WriteRecord(KrdTable& io_Table) override;
+    [[nodiscard]] bool WriteRecord(KrdTable& io_Table) override;
     // False without io_pError. The media object's check first (its code unchanged), then
     // kQLMediaUpdateVerify* in declaration order: the first difference ends the check. A
     // format of kQLMediaUpdateAnyFormat on this side matches any; HTML view data (format 8)

@@ -42,7 +42,9 @@ KrdQLMediaUpdateDO* MakeMediaUpdateDO(KrdDO& io_Media, bool in_bDiskFallback, Kr
     auto pUpdate = std::make_unique<KrdQLMediaUpdateDO>(*pMedia);
     pUpdate->SetDiskFallback(in_bDiskFallback);
     pUpdate->SetOwner(pBook);
-    pUpdate->ReadRecord(*pTable);
+    if (!pUpdate->ReadRecord(*pTable)) {
+        return nullptr;
+    }
     return pUpdate.release();
 }
 

@@ -61,7 +61,8 @@ KrdUrlMediaDO::KrdUrlMediaDO(KrdBriefCase& io_BriefCase, const KrdBinderID& in_I
     : KrdUrlMediaDO() {
     std::unique_ptr<KrdTable> pTable = io_BriefCase.OpenTable();
     if (pTable && pTable->SeekUInt32(in_ID.GetValue(), kIDTag, true) == 0) {
-        ReadRecord(*pTable);
+        // A constructor has no answer: an item that cannot be read stays as one not found.
+        static_cast<void>(ReadRecord(*pTable));
     }
 }
 

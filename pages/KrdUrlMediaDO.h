@@ -67,10 +67,10 @@ public:
     void SetOwner(KrdDSFactory* in_pOwner) override;
     // "ID" (a new briefcase-item id), "DOTYPE", "DESCRIPT", "URL", then the media base's
     // fields; the base's answer.
-    bool ReadRecord(KrdTable& io_Table) override;
+    [[nodiscard]] bool ReadRecord(KrdTable& io_Table) override;
     // Without a briefcase-item id the item takes the "ID" of the table's current record; then
     // "DESCRIPT", "URL" and KrdDO's fields ("NAME", "NAMESORT", "DOTYPE"). True.
-    bool WriteRecord(KrdTable& io_Table) override;
+    [[nodiscard]] bool WriteRecord(KrdTable& io_Table) override;
     // The briefcase-item id; with in_bCreate and none held, one of value 0xFFFFFFFF first.
     KrdDOID* GetID(const wstring* in_pWhich, bool in_bCreate) override;
     // Takes a copy of a KrdBinderID; any other id class answers false.

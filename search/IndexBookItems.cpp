@@ -42,7 +42,13 @@ std::vector<std::string> BookItemKeys(KrdBook* in_pBook, plat::Status* io_pCause
     KrdQLMediaDO item;
     item.SetOwner(in_pBook);
     while (!pTree->IsEof()) {
-        item.ReadRecord(*pTree);
+        // A record that cannot be read would go on with the previous item's id.
+        if (!item.ReadRecord(*pTree)) {
+            if (io_pCause != nullptr) {
+                *io_pCause = pTree->GetLastStatus();
+            }
+            break;
+        }
         const unsigned placement = item.GetPlacement();
         if (placement != kEmbeddedPlacement && placement != kSecondMediumPlacement) {
             keys.push_back(KrdQryControlVerity::MakeDocumentKey(in_pBook, item.GetIDValue()));

@@ -14,7 +14,8 @@ IndexDocumentReader::IndexDocumentReader(KrdBook* in_pBook, std::uint32_t in_lID
         // The item as its record holds it (its name), then placed as the briefcase's.
         if (std::unique_ptr<KrdTable> pTable = pBriefcase->OpenTable();
             pTable != nullptr && pTable->SeekUInt32(in_lID, "ID", true) == 0) {
-            m_pBriefcaseItem->ReadRecord(*pTable);
+            // An item that cannot be read is indexed by its id alone, as one not found.
+            static_cast<void>(m_pBriefcaseItem->ReadRecord(*pTable));
         }
         m_pBriefcaseItem->SetID(KrdBinderID(in_lID));
         m_pBriefcaseItem->SetOwner(pBriefcase->GetLibrary());

@@ -576,10 +576,10 @@ TEST_F(VeritySearchTest, ARefusedQueryCarriesItsReason) {
         {"a byte more", bytes(lMostBytes + 1), false, kBytesFault.c_str()},
         {"free text, a byte more", bytes(lMostBytes + 1), true, kBytesFault.c_str()},
         {"no word", u"*", false, "the search \"*\" cannot be read: it holds no word"},
+        {"free text of no word", u"*", true, "no word"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.m_pLabel);
-        m_Control.NoteFailure({});
         KrdQuery query;
         Fill(query, {Text(c.m_Value)});
         query.SetFreeText(c.m_bFreeText);

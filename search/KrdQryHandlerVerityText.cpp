@@ -1,5 +1,6 @@
 // The query texts of the full-text handler: a KrdQuery written in the kit's query language (see
 // KrdQryHandlerVerity.h for the language as this file writes it).
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -376,8 +377,15 @@ bool KrdQryHandlerVerity::BuildQueryText(const KrdQuery& in_Query, wstring& io_T
             io_Text.clear();
             return false;
         }
+        const wstring typed = io_Text;
         NormaliseText(io_Text, kFreeTextOptions);
         CutAsIndexWords(io_Text);
+        // Signs alone ("*") ask for nothing the index holds: said, not searched for no hits.
+        if (std::none_of(io_Text.begin(), io_Text.end(), IsLetterOrDigitUnit)) {
+            m_TextFault = TypedSearchName(typed) + " cannot be read: it holds no word";
+            io_Text.clear();
+            return false;
+        }
         m_bRanked = true;
         return true;
     }

@@ -321,7 +321,7 @@ TEST_F(TreeTableTest, AppendFromDataObject) {
     }
     // The record reads back into a media object with its placement.
     KrdQLMediaDO readBack;
-    readBack.ReadRecord(t);
+    ASSERT_TRUE(readBack.ReadRecord(t));
     EXPECT_EQ(readBack.GetPlacement(), kMediaPlacementEmbedded);
     EXPECT_EQ(readBack.GetName(), u"Hawk call");
 
