@@ -30,6 +30,8 @@
 #include <list>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <string>
 
 #include "storage/KrdTableHandle.h"
 #include "storage/KruTableManager.h"
@@ -62,6 +64,12 @@ public:
     // another process), is closed instead of handed back: the caller opens what is there now.
     // in_HostDataPath is the host path of the table's data file as in_Path maps now.
     KrdTableHandle Take(wstring_view in_Path, const std::string& in_HostDataPath);
+    // Keep and Take by a key already made (TableKeyPath of the path), for a table that made
+    // it once for both; Take is told which file the path leads to now (none: nothing there),
+    // as the caller's own lookup of the data file found it.
+    void KeepByKey(wstring in_Key, KrdTableHandle in_Handle);
+    KrdTableHandle TakeByKey(const wstring& in_Key,
+                             const std::optional<plat::fs::FileIdentity>& in_DataFile);
 
     // Closes the files kept under every path that begins with in_Path: a base path closes
     // that table, a folder path every table below it.
