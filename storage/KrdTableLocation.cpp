@@ -32,7 +32,7 @@ bool IsFullFormPath(const std::string& in_Path) {
 
 void KrdTableLocation::MakeForms(wstring_view in_Path) {
     m_Path = wstring(in_Path);
-    m_bFormsValid = false;
+    m_bFormsReusable = false;
     if (!NarrowTablePath(in_Path, m_Base)) {
         m_Key = TableKeyPath(in_Path);
         m_Forms = plat::Status::Failure(plat::ErrorCode::TooLong,
@@ -51,11 +51,11 @@ void KrdTableLocation::MakeForms(wstring_view in_Path) {
     }
     m_DataPath = std::move(*dataPath);
     m_Forms = {};
-    m_bFormsValid = IsFullFormPath(m_Base);
+    m_bFormsReusable = IsFullFormPath(m_Base);
 }
 
 plat::Status KrdTableLocation::Find(wstring_view in_Path) {
-    if (!m_bFormsValid || in_Path != m_Path) {
+    if (!m_bFormsReusable || in_Path != m_Path) {
         MakeForms(in_Path);
         if (!m_Forms) {
             return m_Forms;
@@ -70,7 +70,6 @@ plat::Status KrdTableLocation::Find(wstring_view in_Path) {
                                      plat::fs::Cp1252ToUtf8(m_Base) + " names no table");
     }
     m_HostBase.assign(found->m_HostPath, 0, found->m_HostPath.size() - kDataExtensionLength);
-    m_HostDataPath = std::move(found->m_HostPath);
     m_DataIdentity = found->m_Identity;
     return {};
 }

@@ -28,24 +28,22 @@ public:
     const std::string& GetBase() const { return m_Base; }
     // The form under which the managers keep the table (TableKeyPath of the path found last).
     const wstring& GetKey() const { return m_Key; }
-    // The host base of the table's files (without extension) and the data file's host path.
+    // The host base of the table's files (without extension).
     const std::string& GetHostBase() const { return m_HostBase; }
-    const std::string& GetHostDataPath() const { return m_HostDataPath; }
-    // The data file at the host path when Find looked; none when nothing was there.
+    // Which file the data file was when Find looked; none when nothing was there.
     const std::optional<plat::fs::FileIdentity>& GetDataIdentity() const { return m_DataIdentity; }
 
 private:
-    // Makes the forms that follow from the text alone; false (m_Forms holding why) when the
-    // path cannot be mapped.
+    // Makes the forms that follow from the text alone; m_Forms holds why when the path cannot
+    // be mapped.
     void MakeForms(wstring_view in_Path);
 
-    wstring m_Path;  // the text the forms were made for
-    bool m_bFormsValid = false;
-    plat::Status m_Forms;  // why the forms could not be made
+    wstring m_Path;                 // the text the forms were made for
+    bool m_bFormsReusable = false;  // they serve the next Find of the same text (a full form)
+    plat::Status m_Forms;           // why the forms could not be made
     std::string m_Base;
     wstring m_Key;
     plat::fs::WindowsPath m_DataPath;  // full form of base + ".dbf"
     std::string m_HostBase;
-    std::string m_HostDataPath;
     std::optional<plat::fs::FileIdentity> m_DataIdentity;
 };
