@@ -8,7 +8,8 @@
 // A bounded number of files is kept (GetMaxKept): keeping one more closes the file kept longest
 // ago, so a process that opens thousands of tables one after the other stays well below its
 // limit of open files. Keep, Take and the announcements cost the logarithm of the number of
-// kept files, plus the files they close; Take also looks once at the data file's host path.
+// kept files, plus the files they close; Take also looks once at the data file's host path
+// (TakeByKey is told what the caller's own lookup of it found).
 //
 // Another process that deletes a table and makes a new one at its path announces nothing
 // here, nor does a drive mapped to another folder, so Take hands a kept file back only while
