@@ -1,5 +1,6 @@
 // A book's attributes as page generation reads them, over the sample library's installed book
-// attached to 20 book objects:
+// attached to 20 book objects, each reading a copy of the book's attribute table of its own
+// (opened by OpenAttributesFrom), as the SQLite side reads 20 databases:
 // - attr-cached: one million cached getter calls (five heading and paragraph pieces, the books
 //   in turn) against the same values copied out of one std::unordered_map per book;
 // - attr-first-read: 1,000 fresh reads of one key. Each takes the attribute lock, looks for the
@@ -69,6 +70,19 @@ wstring WindowsPath(const fs::path& in_Path) {
     const auto path = plat::fs::ToWindowsPath(in_Path.string());
     Check(static_cast<bool>(path), "path");
     return WidenText(*path);
+}
+
+// Copies the files of a book folder's attribute table into a new folder beside it.
+void CopyAttributeTable(const fs::path& in_BookFolder, const fs::path& in_Copy) {
+    fs::create_directories(in_Copy);
+    int lFiles = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(in_BookFolder)) {
+        if (ToLowerText(WidenText(entry.path().stem().string())) == u"attributes") {
+            fs::copy_file(entry.path(), in_Copy / entry.path().filename());
+            ++lFiles;
+        }
+    }
+    Check(lFiles > 0, "attribute table copied");
 }
 
 // The pieces read for every page, with their getters.
@@ -271,6 +285,10 @@ int main(int argc, char** argv) {
         for (int i = 0; i < kBooks; ++i) {
             books.push_back(std::make_unique<KrdQLBook>());
             Check(books.back()->Attach(&record, &library), "attach");
+            // Each book object reads a table of its own, as SQLite reads a file per book.
+            const std::string copy = NarrowText(kInstalledBookIsbn) + "-" + std::to_string(i);
+            CopyAttributeTable(bookFolder, bookFolder.parent_path() / copy);
+            Check(books.back()->OpenAttributesFrom(WidenText(copy)), "attributes of the copy");
             for (const Piece& piece : kPieces) {
                 maps[static_cast<std::size_t>(i)][piece.m_pKey] =
                     ((*books.back()).*piece.m_pGetter)();

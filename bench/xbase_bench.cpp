@@ -9,7 +9,12 @@
 //              cursor of the id tag; the record is not read); SQLite: SELECT rowid ...
 //              WHERE id = ?, which its index answers alone too
 //   seek-row   the same seeks, each followed by reading every field of the row, the memo
-//              included; SQLite: SELECT id, name, notes ... WHERE id = ?
+//              included; SQLite: SELECT id, name, notes ... WHERE id = ?. The line that counts
+//              is SQLite's table keyed by id INTEGER PRIMARY KEY (the same rows, the id as its
+//              number, the same seeks; sqlite-intkey-txn-mmap), whose seek descends the table's
+//              own tree alone; the blob id's index (which descends the index, then the table)
+//              follows for the record. Seek-key keeps the blob id's index, which answers it
+//              alone and is SQLite's better form there.
 //   walk-key   every row in name order; SQLite: SELECT rowid ... ORDER BY upper(name)
 //   walk-memo  every row in name order reading every field, the memo included; SQLite:
 //              SELECT id, name, notes ... ORDER BY upper(name)
@@ -26,14 +31,14 @@
 // different sizes comparable: a minimum taken over more passes would be lower.
 //
 // Output lines: `<measure>@<rows> ours <s> <reference> <s> ratio <ours/reference>` (seconds
-// to the microsecond), the line that counts first, then both sides' peak resident memory (which
-// counts the pages of the files each maps) and their own memory (`own-memory@<rows>`: the
-// anonymous pages, heap and caches, the highest at the end of a phase with the tables open,
-// from /proc/self/smaps_rollup). When
-// both 100,000 and 1,000,000 rows are measured, `<measure>-growth ours <x> sqlite-txn-mmap <y>
-// ratio <x/y>` follows for seek-row and walk-memo: each side's time per operation at 1,000,000
-// rows over its time per operation at 100,000 rows (1.00: a row costs the same in the larger
-// table), and ours over SQLite's. The sizes are measured minutes apart, while the machine's
+// to the microsecond), the line that counts first (for seek-row the integer key's), then both
+// sides' peak resident memory (which counts the pages of the files each maps) and their own memory
+// (`own-memory@<rows>`: the anonymous pages, heap and caches, the highest at the end of a phase
+// with the tables open, from /proc/self/smaps_rollup). When both 100,000 and 1,000,000 rows are
+// measured, `<measure>-growth ours <x> <reference> <y> ratio <x/y>` follows for seek-row
+// (sqlite-intkey-txn-mmap) and walk-memo (sqlite-txn-mmap): each side's time per operation at
+// 1,000,000 rows over its time per operation at 100,000 rows (1.00: a row costs the same in the
+// larger table), and ours over SQLite's. The sizes are measured minutes apart, while the machine's
 // pace drifts by a quarter and more over minutes on a shared host, so the growth is measured on
 // its own once both sizes are built: each side opens both sizes' files in one process and times
 // their passes alternately, kGrowthRounds rounds of an untimed run and a timed pass of each size
@@ -296,6 +301,32 @@ sqlite3_stmt* Prepare(sqlite3* in_pDb, const char* in_pSql) {
     return pStatement;
 }
 
+// The databases the read phases run on: the blob id under an index of its own (the journal
+// database, as the appends made it) or the integer primary key.
+enum class SqliteKey { kBlobIndex, kIntegerPrimary };
+const char kJournalDatabase[] = "journal.sqlite";
+const char kIntegerKeyDatabase[] = "intkey.sqlite";
+
+// Inserts the rows through the prepared INSERT, each a statement of its own: the id as its 4
+// big-endian bytes, or its number for the integer key.
+void InsertRows(sqlite3_stmt* in_pInsert, std::uint32_t in_lRows, SqliteKey in_Key) {
+    std::string memo(200, 'm');
+    for (std::uint32_t i = 1; i <= in_lRows; ++i) {
+        std::string id = BigEndian(i), name = NameOf(i);
+        if (in_Key == SqliteKey::kIntegerPrimary) {
+            sqlite3_bind_int64(in_pInsert, 1, i);
+        } else {
+            sqlite3_bind_blob(in_pInsert, 1, id.data(), 4, SQLITE_TRANSIENT);
+        }
+        sqlite3_bind_text(in_pInsert, 2, name.data(), static_cast<int>(name.size()),
+                          SQLITE_TRANSIENT);
+        sqlite3_bind_blob(in_pInsert, 3, memo.data(), static_cast<int>(memo.size()),
+                          SQLITE_TRANSIENT);
+        Check(sqlite3_step(in_pInsert) == SQLITE_DONE, "sqlite insert");
+        sqlite3_reset(in_pInsert);
+    }
+}
+
 // Appends the rows to a new database in the journal mode given, one autocommit insert each.
 double SqliteAppend(const std::filesystem::path& in_Path, const char* in_pJournalMode,
                     std::uint32_t in_lRows) {
@@ -306,20 +337,29 @@ double SqliteAppend(const std::filesystem::path& in_Path, const char* in_pJourna
          "CREATE TABLE t(id BLOB, name TEXT, notes BLOB);"
          "CREATE INDEX t_id ON t(id); CREATE INDEX t_name ON t(upper(name));");
     sqlite3_stmt* pInsert = Prepare(pDb, "INSERT INTO t VALUES(?,?,?)");
-    std::string memo(200, 'm');
     auto start = Clock::now();
-    for (std::uint32_t i = 1; i <= in_lRows; ++i) {
-        std::string id = BigEndian(i), name = NameOf(i);
-        sqlite3_bind_blob(pInsert, 1, id.data(), 4, SQLITE_TRANSIENT);
-        sqlite3_bind_text(pInsert, 2, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_blob(pInsert, 3, memo.data(), static_cast<int>(memo.size()), SQLITE_TRANSIENT);
-        Check(sqlite3_step(pInsert) == SQLITE_DONE, "sqlite insert");  // autocommit: one per row
-        sqlite3_reset(pInsert);
-    }
+    InsertRows(pInsert, in_lRows, SqliteKey::kBlobIndex);  // autocommit: one per row
     double lTime = Seconds(start);
     sqlite3_finalize(pInsert);
     sqlite3_close(pDb);
     return lTime;
+}
+
+// The integer-key database: the same rows keyed by id INTEGER PRIMARY KEY (the id's number),
+// so that a seek by id descends the table's own tree alone, where the blob id of the journal
+// database descends its index and then the table. Its rows go in one transaction, untimed:
+// only its seek-row is measured (its seek-key would be the key alone, which the table holds).
+void SqliteIntegerKeyTable(const std::filesystem::path& in_Path, std::uint32_t in_lRows) {
+    sqlite3* pDb = OpenSqlite(in_Path);
+    Exec(pDb,
+         "PRAGMA synchronous=OFF;"
+         "CREATE TABLE t(id INTEGER PRIMARY KEY, name TEXT, notes BLOB);"
+         "CREATE INDEX t_name ON t(upper(name)); BEGIN;");
+    sqlite3_stmt* pInsert = Prepare(pDb, "INSERT INTO t VALUES(?,?,?)");
+    InsertRows(pInsert, in_lRows, SqliteKey::kIntegerPrimary);
+    sqlite3_finalize(pInsert);
+    Exec(pDb, "COMMIT;");
+    sqlite3_close(pDb);
 }
 
 // How SQLite runs the read phases.
@@ -330,9 +370,12 @@ enum class SqliteMode { kTransaction, kAutocommit, kMapped };
 // through a mapping), or a transaction per statement.
 class SqliteReader {
 public:
-    SqliteReader(const std::filesystem::path& in_Path, SqliteMode in_Mode, std::uint32_t in_lRows,
-                 const std::vector<std::uint32_t>& in_Seeks)
-        : m_pDb(OpenSqlite(in_Path)),
+    SqliteReader(const std::filesystem::path& in_Folder, SqliteMode in_Mode, std::uint32_t in_lRows,
+                 const std::vector<std::uint32_t>& in_Seeks,
+                 SqliteKey in_Key = SqliteKey::kBlobIndex)
+        : m_pDb(OpenSqlite(in_Folder / (in_Key == SqliteKey::kIntegerPrimary ? kIntegerKeyDatabase
+                                                                             : kJournalDatabase))),
+          m_bIntegerKey(in_Key == SqliteKey::kIntegerPrimary),
           m_bTransaction(in_Mode != SqliteMode::kAutocommit),
           m_lRows(in_lRows),
           m_Seeks(in_Seeks) {
@@ -371,16 +414,22 @@ public:
     }
 
 private:
-    static void ReadRow(sqlite3_stmt* in_pStatement) {
+    // Every column in its stored form: the integer key as a number (as text it would cost a
+    // conversion), every other column's bytes.
+    void ReadRow(sqlite3_stmt* in_pStatement) const {
         std::size_t lBytes = 0;
         for (int c = 0; c < 3; ++c) {
+            if (c == 0 && m_bIntegerKey) {
+                lBytes += static_cast<std::size_t>(sqlite3_column_int64(in_pStatement, c));
+                continue;
+            }
             const void* pBytes = sqlite3_column_blob(in_pStatement, c);
             lBytes += static_cast<std::size_t>(sqlite3_column_bytes(in_pStatement, c));
             Check(pBytes != nullptr, "sqlite column");
         }
         g_lSink = g_lSink + lBytes;
     }
-    static void ReadKeyOrRow(sqlite3_stmt* in_pStatement, bool in_bRow) {
+    void ReadKeyOrRow(sqlite3_stmt* in_pStatement, bool in_bRow) const {
         if (in_bRow) {
             ReadRow(in_pStatement);
         } else {
@@ -389,8 +438,12 @@ private:
     }
     void Seek(sqlite3_stmt* in_pStatement, bool in_bRow) {
         for (std::uint32_t lId : m_Seeks) {
-            std::string id = BigEndian(lId);
-            sqlite3_bind_blob(in_pStatement, 1, id.data(), 4, SQLITE_TRANSIENT);
+            if (m_bIntegerKey) {
+                sqlite3_bind_int64(in_pStatement, 1, lId);
+            } else {
+                std::string id = BigEndian(lId);
+                sqlite3_bind_blob(in_pStatement, 1, id.data(), 4, SQLITE_TRANSIENT);
+            }
             Check(sqlite3_step(in_pStatement) == SQLITE_ROW, "sqlite seek");
             ReadKeyOrRow(in_pStatement, in_bRow);
             sqlite3_reset(in_pStatement);
@@ -407,6 +460,7 @@ private:
     }
 
     sqlite3* m_pDb;
+    const bool m_bIntegerKey;
     const bool m_bTransaction;
     const std::uint32_t m_lRows;
     const std::vector<std::uint32_t>& m_Seeks;
@@ -414,9 +468,9 @@ private:
 };
 
 // The read measures of one mode, each timed by the one rule (Best).
-void SqliteReads(const std::filesystem::path& in_Path, SqliteMode in_Mode, std::uint32_t in_lRows,
+void SqliteReads(const std::filesystem::path& in_Folder, SqliteMode in_Mode, std::uint32_t in_lRows,
                  const std::vector<std::uint32_t>& in_Seeks, double (&io_Times)[kMeasures]) {
-    SqliteReader reader(in_Path, in_Mode, in_lRows, in_Seeks);
+    SqliteReader reader(in_Folder, in_Mode, in_lRows, in_Seeks);
     for (int m = 0; m < kMeasures; ++m) {
         const auto measure = static_cast<Measure>(m);
         io_Times[m] = Best(reader.Ops(measure), [&] { reader.Run(measure); });
@@ -468,6 +522,7 @@ struct SqliteFigures {
 };
 struct MappedFigures {
     double m_Reads[kMeasures] = {};
+    double m_IntegerKeySeekRow = 0;  // seek-row on the integer-key database
 };
 
 // The sizes the growth lines compare, the measures they cover, and the rounds of their
@@ -487,22 +542,25 @@ struct Growth {
 // rounds, each running every size's phase once untimed and then timing one pass of it; the
 // shortest pass of each size counts.
 template <typename Reader>
+double AlternatedGrowth(Measure in_Measure, Reader& io_From, Reader& io_To) {
+    Reader* const readers[] = {&io_From, &io_To};
+    double perOperation[] = {1e30, 1e30};
+    for (int r = 0; r < kGrowthRounds; ++r) {
+        for (std::size_t s = 0; s < std::size(readers); ++s) {
+            Reader& reader = *readers[s];
+            auto run = [&] { reader.Run(in_Measure); };
+            run();
+            const std::uint32_t lOps = reader.Ops(in_Measure);
+            perOperation[s] = std::min(perOperation[s], Pass(lOps, run) / lOps);
+        }
+    }
+    return perOperation[1] / perOperation[0];
+}
+template <typename Reader>
 Growth AlternatedGrowth(Reader& io_From, Reader& io_To) {
     Growth growth;
-    Reader* const readers[] = {&io_From, &io_To};
     for (std::size_t g = 0; g < kGrowthCount; ++g) {
-        const Measure measure = kGrowthMeasures[g];
-        double perOperation[] = {1e30, 1e30};
-        for (int r = 0; r < kGrowthRounds; ++r) {
-            for (std::size_t s = 0; s < std::size(readers); ++s) {
-                Reader& reader = *readers[s];
-                auto run = [&] { reader.Run(measure); };
-                run();
-                const std::uint32_t lOps = reader.Ops(measure);
-                perOperation[s] = std::min(perOperation[s], Pass(lOps, run) / lOps);
-            }
-        }
-        growth.m_Ratio[g] = perOperation[1] / perOperation[0];
+        growth.m_Ratio[g] = AlternatedGrowth(kGrowthMeasures[g], io_From, io_To);
     }
     return growth;
 }
@@ -539,12 +597,22 @@ Growth OurGrowth(const std::filesystem::path& in_From, const std::filesystem::pa
     return AlternatedGrowth(from, to);
 }
 
-// SQLite's growth through mmap in one read transaction a run, both databases open at once.
+// SQLite's growth through mmap in one read transaction a run, both databases open at once:
+// seek-row on the integer-key databases (its line that counts), walk-memo on the blob-id ones.
 Growth SqliteGrowth(const std::filesystem::path& in_From, const std::filesystem::path& in_To) {
     const std::vector<std::uint32_t> fromSeeks = SeekIds(kGrowthFrom), toSeeks = SeekIds(kGrowthTo);
-    SqliteReader from(in_From / "journal.sqlite", SqliteMode::kMapped, kGrowthFrom, fromSeeks);
-    SqliteReader to(in_To / "journal.sqlite", SqliteMode::kMapped, kGrowthTo, toSeeks);
-    return AlternatedGrowth(from, to);
+    SqliteReader from(in_From, SqliteMode::kMapped, kGrowthFrom, fromSeeks);
+    SqliteReader to(in_To, SqliteMode::kMapped, kGrowthTo, toSeeks);
+    SqliteReader intFrom(in_From, SqliteMode::kMapped, kGrowthFrom, fromSeeks,
+                         SqliteKey::kIntegerPrimary);
+    SqliteReader intTo(in_To, SqliteMode::kMapped, kGrowthTo, toSeeks, SqliteKey::kIntegerPrimary);
+    Growth growth;
+    for (std::size_t g = 0; g < kGrowthCount; ++g) {
+        const Measure measure = kGrowthMeasures[g];
+        growth.m_Ratio[g] = measure == kSeekRow ? AlternatedGrowth(measure, intFrom, intTo)
+                                                : AlternatedGrowth(measure, from, to);
+    }
+    return growth;
 }
 
 }  // namespace
@@ -595,12 +663,12 @@ int main(int argc, char** argv) {
         const SqliteFigures sqlite = RunInChild<SqliteFigures>(
             [&] {
                 SqliteFigures figures;
-                figures.m_Journal = SqliteAppend(folder / "journal.sqlite", "DELETE", lRows);
+                figures.m_Journal = SqliteAppend(folder / kJournalDatabase, "DELETE", lRows);
                 figures.m_Wal = SqliteAppend(folder / "wal.sqlite", "WAL", lRows);
-                SqliteReads(folder / "journal.sqlite", SqliteMode::kTransaction, lRows, seeks,
+                SqliteIntegerKeyTable(folder / kIntegerKeyDatabase, lRows);
+                SqliteReads(folder, SqliteMode::kTransaction, lRows, seeks,
                             figures.m_InTransaction);
-                SqliteReads(folder / "journal.sqlite", SqliteMode::kAutocommit, lRows, seeks,
-                            figures.m_Autocommit);
+                SqliteReads(folder, SqliteMode::kAutocommit, lRows, seeks, figures.m_Autocommit);
                 return figures;
             },
             "sqlite side", sqlitePeakMiB, sqliteOwnMiB);
@@ -609,8 +677,12 @@ int main(int argc, char** argv) {
         const MappedFigures mapped = RunInChild<MappedFigures>(
             [&] {
                 MappedFigures figures;
-                SqliteReads(folder / "journal.sqlite", SqliteMode::kMapped, lRows, seeks,
-                            figures.m_Reads);
+                SqliteReads(folder, SqliteMode::kMapped, lRows, seeks, figures.m_Reads);
+                // The blob database is closed first: its pages leave the peak memory alone.
+                SqliteReader reader(folder, SqliteMode::kMapped, lRows, seeks,
+                                    SqliteKey::kIntegerPrimary);
+                figures.m_IntegerKeySeekRow =
+                    Best(reader.Ops(kSeekRow), [&] { reader.Run(kSeekRow); });
                 return figures;
             },
             "sqlite mapped reads", mappedPeakMiB, mappedOwnMiB);
@@ -623,6 +695,11 @@ int main(int argc, char** argv) {
         line("append", ours.m_Append, "sqlite-wal", sqlite.m_Wal);
         line("append", ours.m_Append, "sqlite-journal", sqlite.m_Journal);
         for (int m = 0; m < kMeasures; ++m) {
+            if (m == kSeekRow) {
+                // The line that counts for seek-row: SQLite at its best for a seek by id.
+                line(kMeasureNames[m], ours.m_Reads[m], "sqlite-intkey-txn-mmap",
+                     mapped.m_IntegerKeySeekRow);
+            }
             line(kMeasureNames[m], ours.m_Reads[m], "sqlite-txn-mmap", mapped.m_Reads[m]);
             line(kMeasureNames[m], ours.m_Reads[m], "sqlite-txn", sqlite.m_InTransaction[m]);
             line(kMeasureNames[m], ours.m_Reads[m], "sqlite-autocommit", sqlite.m_Autocommit[m]);
@@ -650,9 +727,10 @@ int main(int argc, char** argv) {
             if (bOursOnly) {
                 std::printf("%s-growth ours %.2f\n", pName, ours.m_Ratio[g]);
             } else {
-                std::printf("%s-growth ours %.2f sqlite-txn-mmap %.2f ratio %.2f\n", pName,
-                            ours.m_Ratio[g], mapped.m_Ratio[g],
-                            ours.m_Ratio[g] / mapped.m_Ratio[g]);
+                std::printf(
+                    "%s-growth ours %.2f %s %.2f ratio %.2f\n", pName, ours.m_Ratio[g],
+                    kGrowthMeasures[g] == kSeekRow ? "sqlite-intkey-txn-mmap" : "sqlite-txn-mmap",
+                    mapped.m_Ratio[g], ours.m_Ratio[g] / mapped.m_Ratio[g]);
             }
         }
         for (const auto& [lRows, folder] : kept) {

@@ -11,7 +11,6 @@
 #include "storage/KrdTableFiles.h"
 #include "storage/KrdTableLock.h"
 #include "storage/KrdTableManager.h"
-#include "storage/KrdTablePaths.h"
 #include "storage/KrdThreadTableState.h"
 #include "storage/compress/KrdCompress.h"
 
@@ -33,20 +32,6 @@ KrdSettingsCodeBase& ThreadSettings() {
         SetThreadCodeBaseSettings(pSettings);
     }
     return *pSettings;
-}
-
-// The narrow form of a table's base path and the host base of its files; the failure names
-// the path and why it cannot be mapped.
-plat::Status MapTableBase(wstring_view in_Path, std::string& io_Base, std::string& io_HostBase,
-                          std::string* io_pHostDataPath = nullptr) {
-    if (!NarrowTablePath(in_Path, io_Base)) {
-        return plat::Status::Failure(plat::ErrorCode::TooLong,
-                                     "cannot open the table " +
-                                         plat::fs::Cp1252ToUtf8(NarrowText(in_Path)) +
-                                         ": the path is longer than 259 characters or holds a "
-                                         "zero character");
-    }
-    return TableHostBase(io_Base, io_HostBase, io_pHostDataPath);
 }
 
 void EnsureThreadManager() {
@@ -306,10 +291,12 @@ std::int16_t KrdTableCodebase::Open(wstring_view in_Path, std::uint8_t in_Create
     plat::xbase::Settings& settings = m_pContext->GetSettings();
     settings.m_Access = in_Shareable != 0 ? AccessMode::kShared : AccessMode::kDenyWrite;
 
-    std::string base;
-    std::string hostBase;
+    // The path is mapped as the drive map stands now: a kept file is the table only while the
+    // path still leads to it (TakeByKey closes it otherwise).
+    const plat::Status mapped = m_Location.Find(in_Path);
+    const std::string& base = m_Location.GetBase();
+    const std::string& hostBase = m_Location.GetHostBase();
     if (in_Create != 0) {
-        const plat::Status mapped = MapTableBase(in_Path, base, hostBase);
         settings.m_Collation = in_CreationOption == 1 ? Collation::kGeneral : Collation::kMachine;
         m_bReadOnly = false;
         if (!mapped) {
@@ -323,12 +310,8 @@ std::int16_t KrdTableCodebase::Open(wstring_view in_Path, std::uint8_t in_Create
     m_bReadOnly = false;
     m_ReadOnlyCause = {};
     KrdTableManager* pManager = Manager();
-    // The path is mapped as the drive map stands now: a kept file is the table only while the
-    // path still leads to it (Take closes it otherwise).
-    std::string hostDataPath;
-    const plat::Status mapped = MapTableBase(in_Path, base, hostBase, &hostDataPath);
     if (pManager != nullptr && mapped) {
-        m_Handle = pManager->Take(in_Path, hostDataPath);
+        m_Handle = pManager->TakeByKey(m_Location.GetKey(), m_Location.GetDataIdentity());
         if (m_Handle) {
             m_bReadOnly = m_Handle->IsReadOnly();
             SetLastStatus({});
@@ -460,7 +443,8 @@ bool KrdTableCodebase::DisposeHandle() {
     }
     KrdTableManager* pManager = Manager();
     if (pManager != nullptr && m_Shareable != 0) {
-        pManager->Keep(m_Path, std::move(m_Handle));
+        // Kept under the key its open made.
+        pManager->KeepByKey(m_Location.GetKey(), std::move(m_Handle));
         m_Handle = KrdTableHandle();
         return bEnded;
     }

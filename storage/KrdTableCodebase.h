@@ -28,6 +28,7 @@
 
 #include "storage/KrdTable.h"
 #include "storage/KrdTableHandle.h"
+#include "storage/KrdTableLocation.h"
 #include "storage/compress/KrdCompress.h"
 
 class KruSemaphore;
@@ -271,6 +272,8 @@ private:
     // Why the table could only be opened for reading (the open for writing failed), or success.
     plat::Status m_ReadOnlyCause;
     wstring m_Path;
+    // Where the table's files lie, with the forms of m_Path made once for every open.
+    KrdTableLocation m_Location;
     std::uint8_t m_CreationOption = 0;
     std::uint8_t m_Shareable = 0;
     // This object's hold on the tables' compressor, taken when it found no compressor set.

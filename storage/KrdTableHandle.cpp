@@ -16,14 +16,6 @@ KrdTableHandle::KrdTableHandle(std::shared_ptr<plat::xbase::Context> in_pContext
     m_Identity = m_pFile->DataIdentity();
 }
 
-bool KrdTableHandle::IsFileAt(const std::string& in_HostDataPath) const {
-    if (!m_pFile || !m_Identity) {
-        return false;
-    }
-    plat::Result<plat::fs::FileIdentity> identity = plat::fs::HostFileIdentity(in_HostDataPath);
-    return identity && *identity == *m_Identity;
-}
-
 namespace {
 
 // Whether the field's name is the text, without regard to ASCII case (as the layout compares).

@@ -6,7 +6,7 @@
 //
 // A handle also notes which file its data file is (its identity, taken when the handle is made
 // from a file just opened or created, under the tables' lock), so that a file kept open between
-// uses can tell whether a path still leads to it (IsFileAt): another process may have deleted
+// uses can tell whether a path still leads to it (IsFile): another process may have deleted
 // the table and made a new one there, or the path's drive may now lead to another folder.
 //
 // Fields are looked up by name through the handle (Field), which remembers what it found for
@@ -52,10 +52,12 @@ public:
     // the text there still names it.
     const plat::xbase::FieldLayout* Field(const char* in_pName) const;
 
-    // Whether the file at in_HostDataPath is the one open here (one look at the path). False
-    // when the file there is another, nothing is there, or the identity of the open file was
-    // not learnt when it was opened.
-    bool IsFileAt(const std::string& in_HostDataPath) const;
+    // Whether the file open here is the one a look at its path found (none: nothing there).
+    // False when the file there is another, nothing is there, or the identity of the open file
+    // was not learnt when it was opened.
+    bool IsFile(const std::optional<plat::fs::FileIdentity>& in_Found) const {
+        return m_pFile && m_Identity && in_Found && *in_Found == *m_Identity;
+    }
 
     // Closes the file (it is closed whatever the engine reports) and empties the handle;
     // true when the engine reports success or the handle was empty.

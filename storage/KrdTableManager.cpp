@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "foundation/KruText.h"
+#include "platform/fs/Attributes.h"
 #include "platform/fs/OpenFileLimit.h"
 #include "storage/KrdTablePaths.h"
 
@@ -22,12 +23,18 @@ KrdTableManager::~KrdTableManager() {
 }
 
 void KrdTableManager::Keep(wstring_view in_Path, KrdTableHandle in_Handle) {
+    if (in_Handle) {
+        KeepByKey(TableKeyPath(in_Path), std::move(in_Handle));
+    }
+}
+
+void KrdTableManager::KeepByKey(wstring in_Key, KrdTableHandle in_Handle) {
     if (!in_Handle) {
         return;
     }
     // Nothing may be left to write when another thread closes the file.
     in_Handle->Flush();
-    wstring key = TableKeyPath(in_Path);
+    wstring key = std::move(in_Key);
     std::lock_guard lock(m_Mutex);
     if (m_Kept.size() >= m_lMaxKept) {
         // The oldest file is the last of its path's entries only if it was kept last under
@@ -46,12 +53,22 @@ void KrdTableManager::Keep(wstring_view in_Path, KrdTableHandle in_Handle) {
 }
 
 KrdTableHandle KrdTableManager::Take(wstring_view in_Path, const std::string& in_HostDataPath) {
-    wstring key = TableKeyPath(in_Path);
+    const wstring key = TableKeyPath(in_Path);
+    std::optional<plat::fs::FileIdentity> dataFile;
+    if (plat::Result<plat::fs::FileIdentity> identity =
+            plat::fs::HostFileIdentity(in_HostDataPath)) {
+        dataFile = *identity;
+    }
+    return TakeByKey(key, dataFile);
+}
+
+KrdTableHandle KrdTableManager::TakeByKey(
+    const wstring& in_Key, const std::optional<plat::fs::FileIdentity>& in_DataFile) {
     for (;;) {
         KrdTableHandle handle;
         {
             std::lock_guard lock(m_Mutex);
-            auto entry = m_ByPath.find(key);
+            auto entry = m_ByPath.find(in_Key);
             if (entry == m_ByPath.end()) {
                 return KrdTableHandle();
             }
@@ -62,8 +79,8 @@ KrdTableHandle KrdTableManager::Take(wstring_view in_Path, const std::string& in
         // Another process may have deleted the table and made a new one at its path, or the
         // path's drive may lead elsewhere now, which no announcement of this process tells: a
         // kept file that is no longer the one there is closed, and the next (or none, and a
-        // new open) is tried. The look is made outside the mutex: the handle is the caller's.
-        if (handle.IsFileAt(in_HostDataPath)) {
+        // new open) is tried. The file is closed outside the mutex: the handle is the caller's.
+        if (handle.IsFile(in_DataFile)) {
             return handle;
         }
         handle.Close();

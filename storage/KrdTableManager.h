@@ -8,7 +8,8 @@
 // A bounded number of files is kept (GetMaxKept): keeping one more closes the file kept longest
 // ago, so a process that opens thousands of tables one after the other stays well below its
 // limit of open files. Keep, Take and the announcements cost the logarithm of the number of
-// kept files, plus the files they close; Take also looks once at the data file's host path.
+// kept files, plus the files they close; Take also looks once at the data file's host path
+// (TakeByKey is told what the caller's own lookup of it found).
 //
 // Another process that deletes a table and makes a new one at its path announces nothing
 // here, nor does a drive mapped to another folder, so Take hands a kept file back only while
@@ -30,6 +31,8 @@
 #include <list>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <string>
 
 #include "storage/KrdTableHandle.h"
 #include "storage/KruTableManager.h"
@@ -62,6 +65,12 @@ public:
     // another process), is closed instead of handed back: the caller opens what is there now.
     // in_HostDataPath is the host path of the table's data file as in_Path maps now.
     KrdTableHandle Take(wstring_view in_Path, const std::string& in_HostDataPath);
+    // Keep and Take by a key already made (TableKeyPath of the path), for a table that made
+    // it once for both; Take is told which file the path leads to now (none: nothing there),
+    // as the caller's own lookup of the data file found it.
+    void KeepByKey(wstring in_Key, KrdTableHandle in_Handle);
+    KrdTableHandle TakeByKey(const wstring& in_Key,
+                             const std::optional<plat::fs::FileIdentity>& in_DataFile);
 
     // Closes the files kept under every path that begins with in_Path: a base path closes
     // that table, a folder path every table below it.

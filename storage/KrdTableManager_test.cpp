@@ -243,6 +243,50 @@ TEST_F(KrdTableManagerTest, ReopenReadsATableAnotherWriterDeletedAndMadeAnew) {
     EXPECT_NE(0, pTable->SeekUInt32(7, "ID", true));
 }
 
+// A table object opened again by the same path text reads the table where the path leads at
+// that open: the forms it made of the text at its first open do not hold on to the folder a
+// drive led to, nor to the current folder of a relative path.
+TEST_F(KrdTableManagerTest, ReopenByTheSamePathReadsTheTableWhereThePathLeadsNow) {
+    struct CurrentFolderBack {
+        std::filesystem::path m_Folder = std::filesystem::current_path();
+        ~CurrentFolderBack() { std::filesystem::current_path(m_Folder); }
+    } back;
+    for (const bool bRelative : {false, true}) {
+        SCOPED_TRACE(bRelative ? "relative path" : "path on a mapped drive");
+        const std::string first = bRelative ? "cwd1" : "drive1";
+        const std::string second = bRelative ? "cwd2" : "drive2";
+        // A table of one record in the first folder, of two records in the second.
+        for (const std::string& folder : {first, second}) {
+            std::filesystem::create_directories(TempPath(folder));
+            auto pMade = CreateSample(folder + "/Shelf", 1);
+            ASSERT_TRUE(AppendSample(*pMade, 1, u"one"));
+            ASSERT_TRUE(folder == first || AppendSample(*pMade, 2, u"two"));
+        }
+        const auto leadTo = [&](const std::string& in_Folder) {
+            if (bRelative) {
+                std::filesystem::current_path(TempPath(in_Folder));
+            } else {
+                ASSERT_TRUE(plat::fs::MapDrive('T', TempPath(in_Folder).string()));
+            }
+        };
+        const wstring path = bRelative ? u"Shelf" : u"T:\\Shelf";
+        leadTo(first);
+        auto pTable = std::make_unique<KrdTableCodebase>();
+        AddSampleFields(*pTable);
+        ASSERT_EQ(0, pTable->Open(path, 0, 0, 0, 1));
+        EXPECT_EQ(1, pTable->GetRecordCount());
+        ASSERT_EQ(0, pTable->Close());
+        leadTo(second);
+        ASSERT_EQ(0, pTable->Open(path, 0, 0, 0, 1));
+        EXPECT_EQ(2, pTable->GetRecordCount());
+        ASSERT_EQ(0, pTable->Close());
+        // Led back, the path reads the first folder's table again.
+        leadTo(first);
+        ASSERT_EQ(0, pTable->Open(path, 0, 0, 0, 1));
+        EXPECT_EQ(1, pTable->GetRecordCount());
+    }
+}
+
 TEST_F(KrdTableManagerTest, ThreadWithoutSharingHasNoManagerAndClosesItsFiles) {
     EndThreadTables();
     ResetThreadTableState(true);

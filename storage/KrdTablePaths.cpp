@@ -1,13 +1,9 @@
 #include "storage/KrdTablePaths.h"
 
 #include "foundation/KruText.h"
-#include "platform/fs/CodePage.h"
 #include "platform/fs/PathMap.h"
 
 namespace {
-
-constexpr char kDataExtension[] = ".dbf";
-constexpr std::size_t kDataExtensionLength = sizeof(kDataExtension) - 1;
 
 bool EndsWithSeparator(wstring_view in_Path) {
     return !in_Path.empty() && (in_Path.back() == u'\\' || in_Path.back() == u'/');
@@ -34,31 +30,19 @@ wstring TableKeyPath(wstring_view in_Path) {
     }
     std::string narrow;
     if (NarrowTablePath(in_Path, narrow)) {
-        plat::Result<std::string> full = plat::fs::FullWindowsPath(narrow);
-        if (full) {
-            wstring key = WidenText(*full);
-            if (EndsWithSeparator(in_Path) && !EndsWithSeparator(key)) {
-                key += u'\\';
-            }
-            return ToLowerText(key);
-        }
+        return NarrowTableKeyPath(in_Path, narrow);
     }
     return ToLowerText(in_Path);
 }
 
-plat::Status TableHostBase(const std::string& in_Base, std::string& io_HostBase,
-                           std::string* io_pHostDataPath) {
-    plat::Result<std::string> host = plat::fs::ToHostPath(in_Base + kDataExtension);
-    if (!host) {
-        return host.GetStatus();
+wstring NarrowTableKeyPath(wstring_view in_Path, const std::string& in_Narrow) {
+    plat::Result<std::string> full = plat::fs::FullWindowsPath(in_Narrow);
+    if (!full) {
+        return ToLowerText(in_Path);
     }
-    if (host->size() < kDataExtensionLength) {
-        return plat::Status::Failure(plat::ErrorCode::InvalidName,
-                                     plat::fs::Cp1252ToUtf8(in_Base) + " names no table");
+    wstring key = WidenText(*full);
+    if (EndsWithSeparator(in_Path) && !EndsWithSeparator(key)) {
+        key += u'\\';
     }
-    io_HostBase = host->substr(0, host->size() - kDataExtensionLength);
-    if (io_pHostDataPath != nullptr) {
-        *io_pHostDataPath = std::move(*host);
-    }
-    return {};
+    return ToLowerText(key);
 }

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "foundation/WideString.h"
-#include "platform/Status.h"
 
 // The longest path a table path buffer holds, terminator included.
 inline constexpr std::size_t kTablePathBufferSize = 260;
@@ -21,11 +20,5 @@ bool NarrowTablePath(wstring_view in_Path, std::string& io_Narrow);
 // A trailing separator is kept (it marks a folder). A path that cannot be put in full form
 // is lower-cased as it stands.
 wstring TableKeyPath(wstring_view in_Path);
-
-// The host path of a table's base: the data file base + ".dbf" is looked up without regard to
-// case, so the host base is the data file's host path without its extension (the engine adds
-// ".dbf", ".cdx" and ".fpt" to it). The failure of the mapping when the path cannot be mapped
-// (it names the data file). io_pHostDataPath, when given, receives the data file's host path as
-// found (its extension in the letter case it has).
-plat::Status TableHostBase(const std::string& in_Base, std::string& io_HostBase,
-                           std::string* io_pHostDataPath = nullptr);
+// The same of a path whose narrow form (NarrowTablePath) the caller has made already.
+wstring NarrowTableKeyPath(wstring_view in_Path, const std::string& in_Narrow);

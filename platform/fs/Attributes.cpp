@@ -163,6 +163,26 @@ Result<FileIdentity> HostFileIdentity(const std::string& in_HostPath) {
                         static_cast<std::uint64_t>(info.st_ino)};
 }
 
+Result<HostFileFound> FindHostFile(const WindowsPath& in_Path) {
+    Result<HostEntry> entry = ResolveHostEntry(in_Path);
+    if (!entry) {
+        return entry.GetStatus();
+    }
+    HostFileFound found{std::move(entry->m_Path), std::nullopt};
+    if (!entry->m_bExists) {
+        return found;
+    }
+    if (!S_ISLNK(entry->m_Info.st_mode)) {
+        found.m_Identity = FileIdentity{static_cast<std::uint64_t>(entry->m_Info.st_dev),
+                                        static_cast<std::uint64_t>(entry->m_Info.st_ino)};
+        return found;
+    }
+    if (Result<FileIdentity> target = HostFileIdentity(found.m_HostPath)) {
+        found.m_Identity = *target;
+    }
+    return found;
+}
+
 Result<FileInfo> HostFileInfo(const std::string& in_HostPath) {
     struct stat info {};
     if (lstat(in_HostPath.c_str(), &info) != 0) {

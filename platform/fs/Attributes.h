@@ -13,10 +13,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/Status.h"
+#include "platform/fs/PathMap.h"
 
 namespace plat::fs {
 
@@ -86,6 +88,15 @@ struct FileIdentity {
 // The identity of the file at a host path (a link: its target's); NotFound / PathNotFound
 // when nothing is there.
 Result<FileIdentity> HostFileIdentity(const std::string& in_HostPath);
+// The host path of a Windows-form path in full form (ToHostPath) with the identity of the
+// file there (as HostFileIdentity gives it; none when nothing is there), both from the
+// lookup's one look at the entry: only a link is looked at again, for its target. Fails as
+// ToHostPath fails.
+struct HostFileFound {
+    std::string m_HostPath;
+    std::optional<FileIdentity> m_Identity;
+};
+Result<HostFileFound> FindHostFile(const WindowsPath& in_Path);
 std::uint32_t ReadDosAttributes(const std::string& in_HostPath);
 std::uint32_t ReadDosAttributes(int in_lFd);
 Status WriteDosAttributes(const std::string& in_HostPath, std::uint32_t in_lAttributes);

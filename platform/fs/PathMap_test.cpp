@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 
+#include "platform/fs/Attributes.h"
 #include "platform/fs/DriveCTest.h"
 #include "platform/fs/InsideFolder.h"
 #include "testsupport/TestEnvironment.h"
@@ -136,6 +137,34 @@ TEST_F(PathMapTest, LookupIgnoresLetterCaseAndNewNamesAreWrittenAsGiven) {
     Result<std::string> fresh = ToHostPath("C:\\caf\xC9\\Neu\\\xC4rger.Txt");
     ASSERT_TRUE(fresh) << fresh.Message();
     EXPECT_EQ(*fresh, DriveC() + "/Caf\xC3\xA9/Neu/\xC3\x84rger.Txt");
+}
+
+// FindHostFile answers the host path ToHostPath gives and the identity HostFileIdentity gives,
+// from its lookup: a file as written or in another letter case, a link (its target's), a link
+// that leads nowhere and a missing file (no identity).
+TEST_F(PathMapTest, FindHostFileGivesThePathAndTheFileThere) {
+    quillora::testing::WriteFileBytes(DriveC() + "/Table.DBF", "x");
+    quillora::testing::WriteFileBytes(DriveC() + "/target.dbf", "y");
+    stdfs::create_symlink(DriveC() + "/target.dbf", DriveC() + "/link.dbf");
+    stdfs::create_symlink(DriveC() + "/none.dbf", DriveC() + "/dangling.dbf");
+    for (const char* pPath : {"C:\\Table.DBF", "C:\\table.dbf", "C:\\link.dbf", "C:\\dangling.dbf",
+                              "C:\\missing.dbf"}) {
+        SCOPED_TRACE(pPath);
+        Result<WindowsPath> path = ParseWindowsPath(pPath);
+        ASSERT_TRUE(path);
+        Result<HostFileFound> found = FindHostFile(*path);
+        ASSERT_TRUE(found) << found.Message();
+        EXPECT_EQ(found->m_HostPath, ToHostPath(pPath).Value());
+        Result<FileIdentity> identity = HostFileIdentity(found->m_HostPath);
+        EXPECT_EQ(found->m_Identity.has_value(), identity.IsOk());
+        if (identity) {
+            EXPECT_EQ(*found->m_Identity, *identity);
+        }
+    }
+    // A path that cannot be mapped fails as ToHostPath does.
+    Result<WindowsPath> unmapped = ParseWindowsPath("Q:\\table.dbf");
+    ASSERT_TRUE(unmapped);
+    EXPECT_EQ(FindHostFile(*unmapped).Code(), ToHostPath("Q:\\table.dbf").Code());
 }
 
 TEST_F(PathMapTest, FileUrlsNameTheHostFileABrowserOpens) {
