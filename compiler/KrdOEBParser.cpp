@@ -179,14 +179,14 @@ bool KrdOEBParser::NextDocument() {
             }
             continue;
         }
-        plat::Result<plat::fs::File> document = m_pSourceCheck->Open(href);
-        if (!document && plat::fs::LeadsOutside(document.GetStatus())) {
+        plat::Result<plat::fs::File> file = m_pSourceCheck->Open(href);
+        if (!file && plat::fs::LeadsOutside(file.GetStatus())) {
             Refuse(KrdBookCompiler::kDocumentRefusedMessage, href);
             continue;
         }
         const wstring path = PathOf(href);
         wstring text;
-        if (!ReadDocument(document, path, text)) {
+        if (!ReadDocument(file, path, text)) {
             continue;
         }
         m_lDocumentIndex = m_Manifest.GetIndex();

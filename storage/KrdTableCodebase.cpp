@@ -365,11 +365,11 @@ bool KrdTableCodebase::WritableAgain() {
     if (!m_Handle || m_Handle->IsInBatch()) {
         return false;
     }
-    std::string base;
-    std::string hostBase;
-    if (!MapTableBase(m_Path, base, hostBase)) {
+    // The path as the drive map stands now, as an open maps it.
+    if (!m_Location.Find(m_Path)) {
         return false;
     }
+    const std::string hostBase = m_Location.GetHostBase();
     // Nothing was ever changed through a read-only handle, so the new handle only needs the
     // record the old one stood on.
     const std::int32_t lRecord = m_Handle->RecordNumber();
