@@ -137,7 +137,7 @@ TEST_F(DamagedBookTest, ADamagedBookTreeReachesNoNavigatorCheck) {
          [&] { std::filesystem::resize_file(tree, std::filesystem::file_size(tree) / 2); },
          kUnreadable},
         {"tree emptied", [&] { std::filesystem::resize_file(tree, 0); }, kUnreadable},
-        {"tree index gone", [&] { std::filesystem::remove(treeIndex); }, kNoRoot},
+        {"tree index gone", [&] { std::filesystem::remove(treeIndex); }, "tree.cdx"},
         {"tree index emptied", [&] { std::filesystem::resize_file(treeIndex, 0); }, "tree.cdx"},
         {"more children claimed", [&] { changeEach("NUMCHILD", 3); }, nullptr},
         {"fewer children claimed", [&] { changeEach("NUMCHILD", -1); }, nullptr},
