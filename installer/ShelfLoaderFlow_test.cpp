@@ -225,8 +225,13 @@ protected:
     }
 
     // The --disks option naming the set's three disks.
+    // Names every disk the set has (a set of fewer than three books has a disk per book).
     std::string DisksOption() const {
-        return "--disks=" + Disk(1).string() + "," + Disk(2).string() + "," + Disk(3).string();
+        std::string option = "--disks=" + Disk(1).string();
+        for (int lDisk = 2; fs::is_directory(Disk(lDisk)); ++lDisk) {
+            option += "," + Disk(lDisk).string();
+        }
+        return option;
     }
     // Records every book in full (the choice stage, option 1 preselected).
     void ChooseEveryBookInFull() {
