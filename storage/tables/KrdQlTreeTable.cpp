@@ -62,6 +62,21 @@ const KrdNativeBookSource* NativeSource(const KrdTreeContent* in_pContent) {
     return dynamic_cast<const KrdNativeBookSource*>(in_pContent);
 }
 
+// The whole text of the file in_Path, a path below in_Folder (which ends with a backslash),
+// opened below the folder (OpenEntryInsideFolder): a link swapped in after its name was checked
+// cannot take the read outside. The open's or the read's failure.
+plat::Status ReadTextInside(const wstring& in_Folder, const wstring& in_Path, wstring& io_Text) {
+    plat::Result<plat::fs::File> file =
+        OpenEntryInsideFolder(in_Folder, in_Path.substr(in_Folder.size()));
+    if (!file) {
+        return file.GetStatus();
+    }
+    if (!ReadTextFile(*file, io_Text)) {
+        return plat::Status::Failure(plat::ErrorCode::Io, "cannot read " + file->HostPath());
+    }
+    return {};
+}
+
 }  // namespace
 
 KrdQlTreeTable::KrdQlTreeTable() = default;
@@ -382,8 +397,12 @@ bool KrdQlTreeTable::ResolveMedium(const wstring& in_Value, const wstring& in_Ki
             if (in_Format == kMediaFormatHtml) {
                 if (lSize == 0) {
                     ReportItem(KrdCompiler::kEmptyHtmlMediumMessage, &path);
-                } else if (MapFileView(path, medium.m_Text, 0) == 0) {
-                    ReportItem(kFileUnreadableMessage, &path);
+                } else if (const plat::Status read =
+                               ReadTextInside(m_SourceFolder, path, medium.m_Text);
+                           !read) {
+                    ReportItem(plat::fs::LeadsOutside(read) ? KrdCompiler::kOutsideSourceMessage
+                                                            : kFileUnreadableMessage,
+                               &path);
                 }
             } else {
                 medium.m_bFromFile = true;
@@ -411,7 +430,12 @@ void KrdQlTreeTable::ReadCaption() {
         return;
     }
     wstring text;
-    if (MapFileView(path, text, 0) == 0) {
+    const plat::Status read = ReadTextInside(m_SourceFolder + kCaptionFilePrefix, path, text);
+    if (plat::fs::LeadsOutside(read)) {
+        ReportItem(KrdCompiler::kOutsideSourceMessage, &path);
+        return;
+    }
+    if (!read || text.empty()) {
         ReportItem(FileExists(path, false) ? kFileUnreadableMessage : kFileMissingMessage, &path);
         return;
     }
