@@ -31,6 +31,15 @@ plat::Status Lacks(const wstring& in_Table, const std::string& in_What) {
                                  Shown(in_Table) + ".dbf holds no " + in_What);
 }
 
+// The table at in_Path, opened on its own; null with the cause when it does not open.
+std::unique_ptr<KrdTable> OpenOnItsOwn(const wstring& in_Path, plat::Status& io_Cause) {
+    std::unique_ptr<KrdTable> pTable = OpenExistingTable(kXbaseTable, in_Path, &io_Cause);
+    if (!pTable && io_Cause.IsOk()) {
+        io_Cause = plat::Status::Failure(plat::ErrorCode::Io, "cannot open " + Shown(in_Path));
+    }
+    return pTable;
+}
+
 // The library's table of the kind, opened on its own; null with the cause when it does not.
 std::unique_ptr<KrdTable> OpenKind(KrdLibrary& io_Library, int in_lKind, wstring& io_Path,
                                    plat::Status& io_Cause) {
@@ -41,11 +50,7 @@ std::unique_ptr<KrdTable> OpenKind(KrdLibrary& io_Library, int in_lKind, wstring
                                   "the library names no table of kind " + std::to_string(in_lKind));
         return nullptr;
     }
-    std::unique_ptr<KrdTable> pTable = OpenExistingTable(kXbaseTable, io_Path, &io_Cause);
-    if (!pTable && io_Cause.IsOk()) {
-        io_Cause = plat::Status::Failure(plat::ErrorCode::Io, "cannot open " + Shown(io_Path));
-    }
-    return pTable;
+    return OpenOnItsOwn(io_Path, io_Cause);
 }
 
 plat::Status CheckRow(KrdLibrary& io_Library, const KrdBookDO& in_Book) {
@@ -89,10 +94,8 @@ plat::Status CheckOwnTables(KrdLibrary& io_Library, KrdBookDO& io_Book) {
                                          "no table " + Shown(path) + ".dbf in the library");
         }
         plat::Status cause;
-        if (!OpenExistingTable(kXbaseTable, path, &cause)) {
-            return !cause.IsOk()
-                       ? cause
-                       : plat::Status::Failure(plat::ErrorCode::Io, "cannot open " + Shown(path));
+        if (!OpenOnItsOwn(path, cause)) {
+            return cause;
         }
     }
     return {};
