@@ -351,7 +351,12 @@ EngineResult DataFile::Refuse(const std::string& in_Why) {
 }
 
 EngineResult DataFile::Refuse(const Status& in_Cause) {
-    return Report(Restate(in_Cause, DataPath().string() + " " + in_Cause.Message()));
+    // The file is named once: the file layer's text names the file it failed on already.
+    const std::string path = DataPath().string();
+    if (in_Cause.Message().find(path) != std::string::npos) {
+        return Report(in_Cause);
+    }
+    return Report(Restate(in_Cause, path + " " + in_Cause.Message()));
 }
 
 EngineResult DataFile::Report(const Status& in_Failure) {
@@ -907,21 +912,34 @@ EngineResult DataFile::CommitRecord(bool in_bAppend) {
     // writer that held its record while it waited for the append lock would keep a batch,
     // which holds the append lock and needs that record at its end, from ever ending.
     ScopedRangeLock appendLock(m_Data, kLockBase);
+    bool bLetGo = false;
     if (!m_bBatch && (in_bAppend || !m_PendingMemos.IsEmpty() || m_pIndex != nullptr)) {
-        if (Status locked = appendLock.Acquire(); !locked) {
+        if (Status locked = TakeAppendLock(bLetGo); !locked) {
             update.Unchanged();
-            return Refuse(locked);
+            return Report(locked);
         }
+        appendLock.Adopt();
     }
     std::int32_t lRecNo = m_lRecNo;
     // A record that another handle or program holds locked is not written over.
     ScopedRangeLock recordLock(m_Data, RecordLockByte(lRecNo));
-    if (!in_bAppend && !m_bPrivateBatch &&
-        std::find(m_LockedRecords.begin(), m_LockedRecords.end(), lRecNo) ==
-            m_LockedRecords.end()) {
+    const bool bLockedByCaller =
+        std::find(m_LockedRecords.begin(), m_LockedRecords.end(), lRecNo) != m_LockedRecords.end();
+    if (!in_bAppend && !m_bPrivateBatch && !bLockedByCaller) {
         if (Status locked = recordLock.Acquire(); !locked) {
             update.Unchanged();
             return Report(RecordLockFailure(locked, lRecNo));
+        }
+    }
+    if (!in_bAppend && !m_bPrivateBatch) {
+        // The record was let go while the append lock was waited for: it is written only as
+        // this handle read it, or another's change would be lost. Otherwise another writer may
+        // have changed it since it was read: the index drops the keys, and the memo file the
+        // blocks, that the record has now.
+        Status current = bLockedByCaller && bLetGo ? CheckUnchanged(lRecNo) : ReadCurrent(lRecNo);
+        if (!current) {
+            update.Unchanged();
+            return Report(current);
         }
     }
     if (!m_PendingMemos.IsEmpty()) {
@@ -1005,6 +1023,74 @@ EngineResult DataFile::CommitRecord(bool in_bAppend) {
     m_bAppending = false;
     m_bChanged = false;
     return indexed ? EngineResult::kOk : EngineResult::kFailed;
+}
+
+Status DataFile::TakeAppendLock(bool& io_bLetGo) {
+    io_bLetGo = false;
+    constexpr auto kExclusive = FileHandle::LockKind::kExclusive;
+    if (m_LockedRecords.empty()) {
+        return m_Data.Lock(kLockBase, 1, kExclusive);
+    }
+    Status free = m_Data.TryLock(kLockBase, 1, kExclusive);
+    if (free || free.Code() != ErrorCode::InUse) {
+        return free;
+    }
+    // The holder of the append lock (another's batch) may need one of these records before it
+    // lets go: they are let go while it is waited for and taken again after it.
+    for (std::int32_t lRecNo : m_LockedRecords) {
+        // Closing the file lets go of every lock at the latest; the lock is taken again below.
+        m_Data.Unlock(RecordLockByte(lRecNo), 1).IgnoreError();
+    }
+    io_bLetGo = true;
+    Status appended = m_Data.Lock(kLockBase, 1, kExclusive);
+    std::vector<std::int32_t> held;
+    Status retaken;
+    for (std::int32_t lRecNo : m_LockedRecords) {
+        Status locked = m_Data.Lock(RecordLockByte(lRecNo), 1, kExclusive);
+        if (locked) {
+            held.push_back(lRecNo);
+        } else if (retaken) {
+            retaken = RecordLockFailure(locked, lRecNo);
+        }
+    }
+    // A record that another took meanwhile is no longer this handle's.
+    m_LockedRecords = std::move(held);
+    if (!appended) {
+        return appended;
+    }
+    if (!retaken) {
+        m_Data.Unlock(kLockBase, 1).IgnoreError();  // the record's failure is the one reported
+    }
+    return retaken;
+}
+
+Status DataFile::ReadCurrent(std::int32_t in_lRecNo) {
+    std::vector<std::uint8_t> stored;
+    if (Status read = ReadRecord(static_cast<std::uint32_t>(in_lRecNo), stored); !read) {
+        return read;
+    }
+    m_Stored = std::move(stored);
+    return {};
+}
+
+Status DataFile::CheckUnchanged(std::int32_t in_lRecNo) {
+    std::vector<std::uint8_t> stored;
+    if (Status read = ReadRecord(static_cast<std::uint32_t>(in_lRecNo), stored); !read) {
+        return read;
+    }
+    if (stored == m_Stored) {
+        return {};
+    }
+    // The change is given up: made over the other's, it would undo it. The buffer holds the
+    // record as the other left it.
+    m_Stored = std::move(stored);
+    m_Record = m_Stored;
+    m_PendingMemos.Clear();
+    m_bChanged = false;
+    return Status::Failure(ErrorCode::InUse,
+                           "record " + std::to_string(in_lRecNo) + " of " + DataPath().string() +
+                               " was changed by another program (or process) while this one "
+                               "waited for the table's append lock");
 }
 
 bool DataFile::UndoAppend(std::uint32_t in_lCount) {
@@ -1193,11 +1279,12 @@ EngineResult DataFile::BeginBatch(BatchKind in_Kind) {
             return Report(begun);
         }
     }
-    if (Status locked = m_Data.Lock(kLockBase, 1, FileHandle::LockKind::kExclusive); !locked) {
+    bool bLetGo = false;
+    if (Status locked = TakeAppendLock(bLetGo); !locked) {
         if (m_pIndex != nullptr) {
             m_pIndex->OnAfterCommit(true);  // nothing was changed under it
         }
-        return Refuse(locked);
+        return Report(locked);
     }
     m_pBatchIndex = m_pIndex;
     m_bBatch = true;
@@ -1520,9 +1607,11 @@ EngineResult DataFile::Pack() {
         return Report(begun);
     }
     ScopedRangeLock appendLock(m_Data, kLockBase);
-    if (Status locked = appendLock.Acquire(); !locked) {
-        return Refuse(locked);
+    bool bLetGo = false;
+    if (Status locked = TakeAppendLock(bLetGo); !locked) {
+        return Report(locked);
     }
+    appendLock.Adopt();
     Result<std::uint32_t> lCount = ReadRecordCount();
     if (!lCount) {
         return Report(lCount.GetStatus());

@@ -208,6 +208,13 @@ public:
     // this handle has not locked takes the record's lock while it is written (outside a
     // private batch), waiting FileHandle::kLockWait at most: a record another program holds
     // locked is not written over, and the write fails with ErrorCode::InUse naming the record.
+    // Every writer takes the append lock (when its change needs it: an append, a memo value,
+    // an attached index) before a record's lock. A handle whose records are locked lets them
+    // go while it waits for the append lock that another holds (a batch that may need one of
+    // them before it ends), and takes them back after it: its change of a locked record is
+    // then written only when nobody changed the record meanwhile, else it fails with
+    // ErrorCode::InUse naming the record (the lock held again, the change given up and the
+    // record read again as the other left it).
     EngineResult LockRecord();
     EngineResult Unlock();
     // The byte of the data file whose lock is record in_lRecNo's (in_lRecNo >= 1), where
@@ -234,7 +241,8 @@ private:
     bool IsOwnField(const FieldLayout& in_Field) const;
     EngineResult Refuse(const std::string& in_Why);
     // As Refuse, for a failure of the file layer: its code (DiskFull, ...) and host error
-    // number stay with the data file's path and its message.
+    // number stay with the data file's path (unless its message names the data file already)
+    // and its message.
     EngineResult Refuse(const Status& in_Cause);
     // The edge of the engine's interface: the failure's text goes to the context; kFailed.
     EngineResult Report(const Status& in_Failure);
@@ -248,6 +256,19 @@ private:
     EngineResult WriteBack();
     // The one place where a record's bytes reach the data file (append or write-back).
     EngineResult CommitRecord(bool in_bAppend);
+    // Takes the append lock in the one order of every writer (a change, a batch, a pack),
+    // before any record's lock: when this handle holds records locked (LockRecord) and another
+    // holds the append lock, the records are let go while it is waited for and taken again
+    // after it (io_bLetGo true then). A record that another took meanwhile is no longer held,
+    // and the failure names it (the append lock not held then).
+    Status TakeAppendLock(bool& io_bLetGo);
+    // Reads record in_lRecNo as the file holds it now into the stored copy (m_Stored), the
+    // buffer left as it is; the stored copy unchanged on failure.
+    Status ReadCurrent(std::int32_t in_lRecNo);
+    // Success when record in_lRecNo is in the file as this handle read it (m_Stored); else
+    // ErrorCode::InUse naming the record (another changed it), the change given up and the
+    // record read again.
+    Status CheckUnchanged(std::int32_t in_lRecNo);
     Status StorePendingMemos();
     // Takes back an append whose record follows in_lCount records: true when the table is
     // back to those records, false when the file keeps the record (its count not restored).

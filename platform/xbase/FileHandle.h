@@ -120,6 +120,8 @@ public:
     ScopedRangeLock& operator=(const ScopedRangeLock&) = delete;
     // Waits for an exclusive lock of one byte; the host's refusal otherwise.
     Status Acquire();
+    // The byte was locked by the caller: it is released here from now on.
+    void Adopt() { m_bHeld = true; }
 
 private:
     FileHandle& m_File;

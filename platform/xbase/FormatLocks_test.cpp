@@ -1,17 +1,19 @@
-// Another FoxPro-format program beside ours, played by a forked child that takes its locks at
-// the bytes those programs lock (for a table with a compound index: the data file's header
-// and append lock at 0x7FFFFFFE, record n at 0x7FFFFFFE - n, the whole file as the 0x07FFFFFF
-// bytes below 0x7FFFFFFE, the index at byte 0x7FFFFFFE of the .cdx) and writes the files as
-// such a program does.
+// Another FoxPro-format program beside ours, or another process of ours, played by a forked
+// child. The other program takes its locks at the bytes those programs lock (for a table with a
+// compound index: the data file's header and append lock at 0x7FFFFFFE, record n at 0x7FFFFFFE - n,
+// the whole file as the 0x07FFFFFF bytes below 0x7FFFFFFE, the index at byte 0x7FFFFFFE of the
+// .cdx) and writes the files as such a program does.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/ByteOrder.h"
@@ -433,6 +435,102 @@ TEST_F(FormatLocksTest, AnotherProgramsIndexChangesAreSeenByOurCachedPages) {
     EXPECT_EQ(ExitCodeOf(lPid), 0);
     EXPECT_TRUE(pIndex->CheckAgainstRecords()) << pIndex->CheckAgainstRecords().Message();
     EXPECT_EQ(pTable->RecordCount(), 1 + 2 * kRounds);
+}
+
+// Whether thread in_lThread of process in_lProcess sleeps (state S of /proc: waiting, as a
+// writer that waits for a lock does between its tries).
+bool IsSleeping(pid_t in_lProcess, pid_t in_lThread) {
+    std::ifstream stat("/proc/" + std::to_string(in_lProcess) + "/task/" +
+                       std::to_string(in_lThread) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t lEnd = line.rfind(')');
+    return lEnd != std::string::npos && lEnd + 2 < line.size() && line[lEnd + 2] == 'S';
+}
+
+// Another process of ours is in a batch (it holds the append lock) while we change a record,
+// and ends the batch once our change waits for it: its end writes back a record, ours or
+// another. Every writer takes the append lock before a record's lock, so nobody waits for a
+// lock that a process waiting for it holds: the batch ends at once, and our change is made
+// after it. A record we locked ourselves is let go while we wait and taken back after: our
+// change of it is made when the batch left it as we read it, and is given up (InUse, the record
+// read again as the batch wrote it) when the batch changed it; the change made again is written.
+TEST_F(FormatLocksTest, AChangeDuringAnotherProcesssBatchIsMadeOnceTheBatchEnds) {
+    struct Case {
+        const char* m_pWhat;
+        bool m_bLockedByUs;
+        std::int32_t m_lBatchRecord;  // the record the batch changes, written at its end
+    };
+    const Case cases[] = {
+        {"our record, changed by the batch too", false, 2},
+        {"our locked record, changed by the batch too", true, 2},
+        {"our locked record, the batch changing another", true, 3},
+    };
+    constexpr std::int32_t kOurRecord = 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_pWhat);
+        CreateTable(3);
+        auto pTable = DataFile::Open(m_Context, Base());
+        ASSERT_NE(pTable, nullptr) << m_Context.LastError();
+        auto pIndex = IndexedTable::OpenProduction(*pTable);
+        ASSERT_NE(pIndex, nullptr) << m_Context.LastError();
+        Channel toChild;
+        Channel fromChild;
+        const pid_t lTest = ::getpid();
+        const pid_t lPid = ::fork();
+        if (lPid == 0) {
+            Context context;
+            auto pTheirs = DataFile::Open(context, Base());
+            auto pTheirIndex = pTheirs ? IndexedTable::OpenProduction(*pTheirs) : nullptr;
+            if (pTheirIndex == nullptr || pTheirs->BeginBatch() != EngineResult::kOk ||
+                pTheirs->Go(c.m_lBatchRecord) != EngineResult::kOk ||
+                pTheirs->AssignText(*pTheirs->Field("NAME"), "batch") != EngineResult::kOk) {
+                ::_exit(2);
+            }
+            fromChild.Send('B');
+            toChild.Receive();
+            // Our change has started: the batch ends once it waits.
+            constexpr int kMostLooks = 600000;
+            int lLooks = 0;
+            while (!IsSleeping(lTest, lTest) && ++lLooks < kMostLooks) {
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            }
+            ::_exit(pTheirs->EndBatch() == EngineResult::kOk ? 0 : 1);
+        }
+        ASSERT_EQ(fromChild.Receive(), 'B');
+        ASSERT_EQ(pTable->Go(kOurRecord), EngineResult::kOk);
+        if (c.m_bLockedByUs) {
+            ASSERT_EQ(pTable->LockRecord(), EngineResult::kOk) << m_Context.LastError();
+        }
+        ASSERT_EQ(pTable->AssignText(*pTable->Field("NAME"), "ours"), EngineResult::kOk);
+        toChild.Send('G');
+        const EngineResult written = pTable->Write();
+        const std::string error = m_Context.LastError();
+        EXPECT_EQ(ExitCodeOf(lPid), 0) << "the batch did not end";
+        const bool bGivenUp = c.m_bLockedByUs && c.m_lBatchRecord == kOurRecord;
+        if (bGivenUp) {
+            EXPECT_EQ(written, EngineResult::kFailed);
+            EXPECT_EQ(m_Context.LastFailure().Code(), ErrorCode::InUse);
+            EXPECT_NE(error.find("record 2 of " + Dbf() + " was changed by another"),
+                      std::string::npos)
+                << error;
+            EXPECT_EQ(NameOf(*pTable), "batch     ");
+            ASSERT_EQ(pTable->AssignText(*pTable->Field("NAME"), "ours"), EngineResult::kOk);
+            EXPECT_EQ(pTable->Write(), EngineResult::kOk) << m_Context.LastError();
+        } else {
+            EXPECT_EQ(written, EngineResult::kOk) << error;
+        }
+        ASSERT_EQ(pTable->Unlock(), EngineResult::kOk);
+        auto pReader = DataFile::Open(m_Context, Base());
+        ASSERT_EQ(pReader->Go(kOurRecord), EngineResult::kOk);
+        EXPECT_EQ(NameOf(*pReader), "ours      ");
+        ASSERT_EQ(pReader->Go(3), EngineResult::kOk);
+        EXPECT_EQ(NameOf(*pReader), c.m_lBatchRecord == 3 ? "batch     " : "n3        ");
+        EXPECT_TRUE(pIndex->CheckAgainstRecords()) << pIndex->CheckAgainstRecords().Message();
+        pReader.reset();
+        pIndex.reset();
+        pTable.reset();
+    }
 }
 
 }  // namespace
