@@ -525,7 +525,8 @@ std::int16_t KrdTableCodebase::Unlock() {
     if (const std::int16_t sUnlocked = Checked(m_Handle->Unlock(), "unlock"); sUnlocked != 0) {
         return sUnlocked;
     }
-    return Checked(m_Handle->Flush(), "unlock");
+    // The flush writes the changed record: its failure is that write's.
+    return Checked(m_Handle->Flush(), "write a record of");
 }
 
 std::int32_t KrdTableCodebase::GetRecordCount() {

@@ -198,8 +198,12 @@ private:
     // The failure of an operation (in_What: "cannot <action> <path>") whose wait for the
     // tables' lock ended without it: the lock file and its holder named.
     plat::Status LockNotGiven(const std::string& in_What) const;
-    // The engine answered in_Result (not kOk): its reason, from the thread's engine context.
+    // The engine answered in_Result (not kOk): its reason, from the thread's engine context,
+    // after "cannot <action>" and the table's path unless the reason names a file of the
+    // table already (NamesOwnFile): the message names the file once.
     std::int16_t EngineFailed(plat::xbase::EngineResult in_Result, const char* in_pAction);
+    // Whether in_Text names a file of the open table (its host base path, data or memo file).
+    bool NamesOwnFile(const std::string& in_Text) const;
     // 0 for kOk, else EngineFailed.
     std::int16_t Checked(plat::xbase::EngineResult in_Result, const char* in_pAction) {
         return in_Result == plat::xbase::EngineResult::kOk ? 0

@@ -65,14 +65,30 @@ std::int16_t KrdTableCodebase::Refused(bool in_bLocked, const char* in_pAction, 
     return Failed(plat::Status::Failure(plat::ErrorCode::Io, what));
 }
 
-std::int16_t KrdTableCodebase::EngineFailed(EngineResult in_Result, const char* in_pAction) {
-    const std::string what = WhatFailed(in_pAction, m_Path);
-    if (in_Result == EngineResult::kEof || in_Result == EngineResult::kBof) {
-        return Failed(plat::Status::Failure(plat::ErrorCode::NotFound, what + ": no such record"));
+bool KrdTableCodebase::NamesOwnFile(const std::string& in_Text) const {
+    if (!m_Handle) {
+        return false;
     }
+    for (const std::string& file :
+         {m_Location.GetHostBase(), m_Handle->DataPath().string(), m_Handle->MemoPath().string()}) {
+        if (!file.empty() && in_Text.find(file) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::int16_t KrdTableCodebase::EngineFailed(EngineResult in_Result, const char* in_pAction) {
     // The engine's text names the host file and the cause (a lock: the record and the file
-    // another open holds it in); its code and host error number stay with it.
+    // another open holds it in); its code and host error number stay with it. The file is
+    // named once: by the engine's text when it names a file of this table.
     const plat::Status cause = m_pContext->LastFailure();
+    const std::string what =
+        WhatFailed(in_pAction, NamesOwnFile(cause.Message()) ? wstring() : m_Path);
+    if (in_Result == EngineResult::kEof || in_Result == EngineResult::kBof) {
+        return Failed(plat::Status::Failure(plat::ErrorCode::NotFound,
+                                            WhatFailed(in_pAction, m_Path) + ": no such record"));
+    }
     if (in_Result == EngineResult::kLocked) {
         return Failed(plat::Status::Failure(
             plat::ErrorCode::InUse,

@@ -323,27 +323,37 @@ TEST_F(KrdTableTest, TableThatCannotBeWrittenOpensReadOnlyAndRefusesWrites) {
 }
 
 // A write, append, delete or pack that fails keeps its answer (-1) and says why beside it: the
-// table's path and the cause, in the table's last status, which the objects above hand up.
+// step, the table's file, named once, and the cause, in the table's last status, which the
+// objects above hand up.
 TEST_F(KrdTableTest, AFailingWriteAppendDeleteOrPackKeepsItsReasonBesideItsAnswer) {
-    const std::string path = plat::fs::Cp1252ToUtf8(NarrowText(Base()));
+    const std::string path = TempPath("table").string();
     const struct {
         const char* m_pName;
+        const char* m_pStep;  // the step the message says failed
         std::function<std::int16_t(KrdTable&)> m_Operation;
     } cases[] = {
-        {"write",
+        {"write", "write a record of",
          [](KrdTable& io_Table) {
              EXPECT_EQ(0, io_Table.GoTo(1));
              EXPECT_EQ(0, io_Table.AssignString("NAME", u"changed"));
              return io_Table.WriteRecord();
          }},
-        {"append",
+        // An unlock writes the changed record: the write is what failed.
+        {"unlock", "write a record of",
+         [](KrdTable& io_Table) {
+             EXPECT_EQ(0, io_Table.GoTo(1));
+             EXPECT_EQ(0, io_Table.AssignString("NAME", u"changed"));
+             return io_Table.Unlock();
+         }},
+        {"append", "append a record to",
          [](KrdTable& io_Table) {
              EXPECT_EQ(0, io_Table.AppendStart());
              EXPECT_EQ(0, io_Table.AssignUInt32("ID", 9));
              return io_Table.Append();
          }},
-        {"delete", [](KrdTable& io_Table) { return io_Table.DeleteRecord(1); }},
-        {"pack",
+        {"delete", "delete a record of",
+         [](KrdTable& io_Table) { return io_Table.DeleteRecord(1); }},
+        {"pack", "pack",
          [](KrdTable& io_Table) {
              plat::fs::File::FailWritesAfterForTesting(-1);
              if (io_Table.DeleteRecord(1) != 0) {
@@ -368,7 +378,11 @@ TEST_F(KrdTableTest, AFailingWriteAppendDeleteOrPackKeepsItsReasonBesideItsAnswe
         EXPECT_EQ(cause.Code(), plat::ErrorCode::DiskFull) << c.m_pName << ": " << cause.Message();
         EXPECT_NE(cause.Message().find("No space left on device"), std::string::npos)
             << c.m_pName << ": " << cause.Message();
-        EXPECT_NE(cause.Message().find(path), std::string::npos)
+        const std::size_t lNamed = cause.Message().find(path);
+        EXPECT_NE(lNamed, std::string::npos) << c.m_pName << ": " << cause.Message();
+        EXPECT_EQ(cause.Message().find(path + ".dbf", lNamed + 1), std::string::npos)
+            << c.m_pName << ": " << cause.Message();
+        EXPECT_EQ(cause.Message().rfind("cannot " + std::string(c.m_pStep), 0), 0u)
             << c.m_pName << ": " << cause.Message();
         pTable.reset();
         EndThreadTables();
