@@ -41,6 +41,7 @@
 #include "platform/module/Library.h"
 #include "preferences/KrdPreferences.h"
 #include "storage/KrdTable.h"
+#include "storage/TableHolderTestSupport.h"
 #include "storage/compress/KrdCompress.h"
 
 namespace {
@@ -1460,6 +1461,49 @@ TEST_F(InstallStageTest, FaultsLeaveEachBookWholeOrAbsentAndAreReported) {
         // The library opened again, as the checks read it; its tables read by python3-dbf.
         OpenStageLibrary();
         test.m_Check(lines);
+    }
+}
+
+// Another program holds a record of the tree table of a book the stage reinstalls: through our
+// table layer, as a program of ours that edits it does, or with a POSIX lock, as a program that
+// is not ours does. The book is not replaced under it (its folder as it was, its row and shelf
+// place kept): its message's cause names the table and says it is in use, and the run goes on.
+// Once the holder is gone, the stage run again replaces the book.
+TEST_F(InstallStageTest, ABookWhoseTableAnotherProgramHoldsIsReplacedOnlyOnceItIsFree) {
+    const std::string failed = std::to_string(KreInstallEngine::kMessageBookFailed) + " ";
+    for (const std::string lock : {"lock-record", "lock-from-record"}) {
+        SCOPED_TRACE(lock);
+        ClearStage();
+        PrepareStage("installed", {{1, 1}, {2, 2}, {3, 1}, {4, 1}, {5, 1}, {6, 1}, {7, 1}});
+        const std::string isbn = IsbnOfStatus(2);
+        WriteFile(Book(isbn) / "stale.txt", "a file the disk no longer has");
+        const TreeMap before = Tree(Book(isbn));
+        const fs::path tree = Book(isbn) / "tree";
+        std::vector<std::string> lines;
+        {
+            const krd::testing::ExclusiveFileHolder holder(std::vector<std::string>{
+                lock, lock == "lock-record" ? NarrowText(WinPath(tree)) : tree.string() + ".dbf",
+                "1"});
+            ASSERT_TRUE(holder.IsHolding());
+            lines = RunStageInChild({});
+            EXPECT_SAME_TREE(Tree(Book(isbn)), before);
+        }
+        EXPECT_EQ(Matching(lines, "error "),
+                  std::vector<std::string>{"error " + failed + m_Names[isbn]});
+        const std::vector<std::string> causes = Matching(lines, "cause ");
+        ASSERT_EQ(causes.size(), 1u) << ::testing::PrintToString(lines);
+        for (const std::string& expected : {tree.string() + ".dbf", std::string("in use")}) {
+            EXPECT_NE(causes[0].find(expected), std::string::npos) << expected << "\n" << causes[0];
+        }
+        ExpectNoLeftovers();
+        OpenStageLibrary();
+        EXPECT_TRUE(HasRow(isbn));
+        EXPECT_EQ(CountOnShelves(isbn), 1);
+
+        lines = RunStageInChild({});
+        EXPECT_TRUE(Matching(lines, "error ").empty()) << ::testing::PrintToString(lines);
+        EXPECT_FALSE(fs::exists(Book(isbn) / "stale.txt"));
+        ExpectNoLeftovers();
     }
 }
 

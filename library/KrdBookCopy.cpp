@@ -13,6 +13,7 @@
 #include "library/KrdBookOperator.h"
 #include "library/KrdLibrary.h"
 #include "storage/KrdTable.h"
+#include "storage/KrdTableFiles.h"
 #include "storage/compress/KrdCompress.h"
 
 namespace {
@@ -214,6 +215,11 @@ bool KrdBookOperator::CommitBookFolder() {
     }
     const bool bHadBook = FileExists(book, true);
     if (bHadBook) {
+        // A table of the book that another program holds (a record locked, the table open for
+        // writing) would be pulled from under it: the book stays as it is.
+        if (plat::Status free = CheckTablesFreeBelow(book); !free) {
+            return Failed(std::move(free), "replace the book " + NarrowText(book));
+        }
         if (plat::Status moved = RenameFileTo(book, aside); !moved) {
             return Failed(std::move(moved), "move aside " + NarrowText(book));
         }

@@ -150,7 +150,9 @@ public:
     bool DeleteBookData();
     // Swaps the staged copy in for the book folder (see above). True when it took the book
     // folder's place; false, the book folder as it was and the staging folder kept, when
-    // nothing is staged or a rename failed.
+    // nothing is staged, a rename failed, or another program or process holds a table of the
+    // installed book (a lock of it, or the table open for writing: CheckTablesFreeBelow), the
+    // cause ErrorCode::InUse naming the table.
     bool CommitBookFolder();
     // Removes the staging folder (nothing else); true when none is left.
     bool DiscardBookFolder();

@@ -2,8 +2,12 @@
 
 #include <string>
 
+#include "foundation/KruText.h"
 #include "platform/fs/Attributes.h"
+#include "platform/fs/PathMap.h"
+#include "platform/xbase/HeldTables.h"
 #include "storage/KrdTablePaths.h"
+#include "storage/KrdThreadTableState.h"
 
 namespace {
 
@@ -91,4 +95,13 @@ bool ClearTableFilesReadOnlyA(const char* in_pBase) {
 bool ClearTableFilesReadOnly(wstring_view in_Base) {
     std::string base;
     return NarrowTablePath(in_Base, base) && ClearTableFilesReadOnlyA(base.c_str());
+}
+
+plat::Status CheckTablesFreeBelow(wstring_view in_Folder) {
+    NotifyFileReplaced(in_Folder);
+    plat::Result<std::string> host = plat::fs::ToHostPath(NarrowText(in_Folder));
+    if (!host) {
+        return host.GetStatus();
+    }
+    return plat::xbase::CheckTablesNotHeldBelow(*host);
 }

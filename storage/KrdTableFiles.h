@@ -4,6 +4,7 @@
 #pragma once
 
 #include "foundation/WideString.h"
+#include "platform/Status.h"
 
 // True when base + ".dbf" is missing or read-only, or base + ".cdx" or base + ".fpt" exists
 // read-only.
@@ -16,3 +17,9 @@ bool HasReadOnlyTableFileA(const char* in_pBase);
 
 bool ClearTableFilesReadOnlyA(const char* in_pBase);
 bool ClearTableFilesReadOnly(wstring_view in_Base);
+
+// Before a folder of tables (a book's) is replaced or removed: the tables this process keeps
+// open under it are closed (NotifyFileReplaced), then success when no other open holds a table
+// in it or below (a program or process that locks one or has it open for writing,
+// plat::xbase::CheckTablesNotHeldBelow); ErrorCode::InUse naming the table otherwise.
+plat::Status CheckTablesFreeBelow(wstring_view in_Folder);

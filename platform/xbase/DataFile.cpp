@@ -1356,6 +1356,37 @@ EngineResult DataFile::EndBatch() {
     return result;
 }
 
+Status DataFile::CheckNotHeld(const plat::fs::File& in_File, const std::string& in_Path) {
+    struct Hold {
+        std::uint64_t m_lStart;
+        std::uint64_t m_lLength;
+        const char* m_pWhat;
+    };
+    // Every lock byte of a record, the whole file and the append; then the two bytes of our
+    // handles that write or keep others from writing.
+    const Hold holds[] = {
+        {kDbfFileLockStart, kDbfFileLockLength + 1,
+         "holds a lock on it (a record, the file or "
+         "its append)"},
+        {kWriterByte, kDenyWriteByte - kWriterByte + 1, "has it open"},
+    };
+    for (const Hold& hold : holds) {
+        // Any lock of another conflicts with an exclusive one.
+        Result<bool> bHeld = in_File.IsRangeLockedByOthers(hold.m_lStart, hold.m_lLength,
+                                                           plat::fs::RangeLock::Exclusive);
+        if (!bHeld) {
+            return bHeld.GetStatus();
+        }
+        if (*bHeld) {
+            return Status::Failure(ErrorCode::InUse, in_Path +
+                                                         " is in use: another program (or "
+                                                         "process) " +
+                                                         hold.m_pWhat);
+        }
+    }
+    return {};
+}
+
 std::uint64_t DataFile::RecordLockByte(std::int32_t in_lRecNo) {
     return DbfRecordByte(static_cast<std::uint32_t>(in_lRecNo));
 }

@@ -217,6 +217,12 @@ public:
     // record read again as the other left it).
     EngineResult LockRecord();
     EngineResult Unlock();
+    // Whether another open (another program or process, or another handle of this process)
+    // holds the data file in_File, opened at in_Path, so that replacing or deleting the table
+    // would pull it from under that open: a lock of a record, of the whole file or of the
+    // append, or the file open through the engine for writing or keeping others from writing.
+    // Success when none does; ErrorCode::InUse naming the file and the hold otherwise.
+    static Status CheckNotHeld(const plat::fs::File& in_File, const std::string& in_Path);
     // The byte of the data file whose lock is record in_lRecNo's (in_lRecNo >= 1), where
     // FoxPro-format programs lock it (FormatLocks.h); the bytes after it lock the records
     // before it and the append.
