@@ -1299,6 +1299,70 @@ TEST_F(BookAuthoringTest, JapaneseAndPolishLiveManualsKeepTheirScripts) {
     }
 }
 
+// Documents whose file names lie beyond the code page, which no path of the system can hold,
+// compile as any other: named by the package as written or escaped, their headings name their
+// articles and their words are the book's, found by a word of their own script; a missing one is
+// reported by its host path as written.
+TEST_F(BookAuthoringTest, DocumentsNamedBeyondTheCodePageCompileIntoTheBook) {
+    const std::string chapter = "\xD0\xB3\xD0\xBB\xD0\xB0\xD0\xB2\xD0\xB0.html";  // "глава.html"
+    const std::string kanji = "\xE7\xAB\xA0.html";                                // "章.html"
+    const std::string missing = "\xD0\xBD\xD0\xB5\xD1\x82.html";                  // "нет.html"
+    const std::string flows = "\xD1\x82\xD0\xB5\xD1\x87\xD1\x91\xD1\x82";         // "течёт"
+    const std::string manual =
+        "\xE3\x83\x9E\xE3\x83\x8B\xE3\x83\xA5\xE3\x82\xA2\xE3\x83\xAB";  // "マニュアル"
+    const auto item = [](const std::string& in_Id, const std::string& in_Href) {
+        return "<item id=\"" + in_Id + "\" href=\"" + in_Href + "\" media-type=\"text/html\"/>";
+    };
+    WriteSource("book.opf",
+                "<?xml version=\"1.0\" encoding=\"UTF-8\"?><package><metadata>"
+                "<dc:title>T</dc:title></metadata><manifest>" +
+                    item("a", chapter) + item("b", "%E7%AB%A0.html") + item("c", missing) +
+                    "</manifest><spine><itemref idref=\"a\"/><itemref idref=\"b\"/>"
+                    "<itemref idref=\"c\"/></spine></package>");
+    WriteSource(chapter,
+                "<html><head><meta charset=\"utf-8\"></head><body><h1>\xD0\x93"
+                "\xD0\xBB\xD0\xB0\xD0\xB2\xD0\xB0</h1><p>River " +
+                    flows + "</p></body></html>");
+    WriteSource(kanji,
+                "<html><head><meta charset=\"utf-8\"><title>\xE7\xAB\xA0</title></head>"
+                "<body><p>" +
+                    manual + "</p></body></html>");
+    std::unique_ptr<KrdBookCompiler> pCompiler = MakeCompiler(KrdBookCompiler::kOebSource);
+    m_Messages.clear();
+    EXPECT_TRUE(pCompiler->ImportBookSource(WinPath(TempPath("src")), false));
+    pCompiler.reset();
+    std::vector<AuthoringMessage> documents;
+    for (const AuthoringMessage& message : m_Messages) {
+        if (message.first == KrdBookCompiler::kFileMissingMessage ||
+            message.first == KrdBookCompiler::kDocumentRefusedMessage) {
+            documents.push_back(message);
+        }
+    }
+    EXPECT_EQ(documents, (std::vector<AuthoringMessage>{
+                             {KrdBookCompiler::kFileMissingMessage, Source(missing).string()}}));
+    const std::map<std::uint32_t, CompiledArticle> articles =
+        ReadCompiledArticles(TempPath("compile"));
+    std::vector<std::string> names;
+    for (const auto& [lID, article] : articles) {
+        names.push_back(article.m_Name);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"T",
+                                               InBookCodePage("\xD0\x93\xD0\xBB\xD0\xB0"
+                                                              "\xD0\xB2\xD0\xB0"),
+                                               InBookCodePage("\xE7\xAB\xA0")}));
+    for (const std::string& word : {flows, manual}) {
+        SCOPED_TRACE(word);
+        const std::vector<std::pair<std::uint32_t, std::string>> phrase =
+            IndexTerms(InBookCodePage(word));
+        ASSERT_FALSE(phrase.empty());
+        std::size_t lArticlesWithWord = 0;
+        for (const auto& [lID, article] : articles) {
+            lArticlesWithWord += HoldsPhrase(IndexTerms(article.m_Text), phrase) ? 1 : 0;
+        }
+        EXPECT_EQ(lArticlesWithWord, 1u);
+    }
+}
+
 // What a package lacks, or an import that follows another, is said through the compiler's
 // numbered messages; an import that takes nothing answers false.
 TEST_F(BookAuthoringTest, HostilePackagesAreReportedThroughNumberedMessages) {

@@ -457,7 +457,8 @@ std::vector<std::string> SplitAt(const std::string& in_Text, char in_Separator) 
 // text before "<body>" and after "</html>" is the body's; a document without tags loses
 // nothing; headings in capitals cut; a heading or "</body>" in a script string or an
 // attribute value cuts nothing; names and words beyond code page 1252 keep their characters;
-// and the package's escaped and folded addresses find their documents.
+// the package's escaped and folded addresses find their documents; and documents whose file
+// names lie beyond the code page, which no path of the system can hold, are read like the others.
 TEST_F(OebImportTest, DocumentsReadAsABrowserShowsThem) {
     const fs::path fixture = fs::path(OEB_GOLDEN) / "browser";
     struct Expected {
@@ -481,16 +482,25 @@ TEST_F(OebImportTest, DocumentsReadAsABrowserShowsThem) {
         }
         expected.m_Words = SplitAt(fields[3], ' ');
     }
-    ASSERT_EQ(documents.size(), 15u);
-    // The package names two documents by addresses that are no file names as written.
+    ASSERT_EQ(documents.size(), 17u);
+    // Two documents have names beyond the code page, which the fixture writes as book text; the
+    // package names one of them as written (UTF-8) and the other escaped.
+    const std::map<std::string, std::string> hostNames = {
+        {"&#1075;&#1083;&#1072;&#1074;&#1072;.html",
+         "\xD0\xB3\xD0\xBB\xD0\xB0\xD0\xB2\xD0\xB0.html"},
+        {"&#31456;.html", "\xE7\xAB\xA0.html"}};
+    // The package names these documents by addresses that are no file names as written.
     const std::map<std::string, std::string> addresses = {{"sp ace.html", "sp%20ace.html"},
-                                                          {"docs/b.html", "sub/../docs/b.html"}};
+                                                          {"docs/b.html", "sub/../docs/b.html"},
+                                                          {"&#31456;.html", "%E7%AB%A0.html"}};
     std::string items;
     std::vector<std::string> spine;
     for (std::size_t i = 0; i < documents.size(); ++i) {
-        const std::string& file = documents[i].m_File;
+        const auto hostName = hostNames.find(documents[i].m_File);
+        const std::string& file =
+            hostName == hostNames.end() ? documents[i].m_File : hostName->second;
         WriteSource(file, ReadFileBytes(fixture / file));
-        const auto address = addresses.find(file);
+        const auto address = addresses.find(documents[i].m_File);
         items += Item("d" + std::to_string(i), address == addresses.end() ? file : address->second,
                       "text/html");
         spine.push_back("d" + std::to_string(i));
@@ -533,17 +543,40 @@ TEST_F(OebImportTest, DocumentsReadAsABrowserShowsThem) {
     EXPECT_EQ(lArticle, articles.size());
 }
 
-// A file name beyond the book's code page stands in the package's text as references: the "#"
-// of a reference is no place in the file, so a message names the whole name.
-TEST_F(OebImportTest, ANameBeyondTheCodePageIsNamedWhole) {
-    WriteSource("book.opf", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" +
-                                Package("", Item("g", "\xD0\xB3.html", "text/html"), {"g"}));
+// Documents whose file names lie beyond the code page, which no path of the system can hold:
+// one named in other letter case is found as any name is; those that give no article are
+// reported naming them as written, in host form (UTF-8): a missing one and a folder by their
+// host paths, a link out of the package by its name.
+TEST_F(OebImportTest, DocumentsNamedBeyondTheCodePageAreFoundOrNamedAsWritten) {
+    const std::string missing = "\xD0\xB3.html";                                 // "г.html"
+    const std::string folder = "\xD0\xBF\xD0\xB0\xD0\xBF\xD0\xBA\xD0\xB0.html";  // "папка.html"
+    const std::string link = "\xD1\x81\xD0\xB2\xD1\x8F\xD0\xB7\xD1\x8C.html";  // "связь.html"
+    WriteSource(
+        "book.opf",
+        Package("<dc:title>T</dc:title>",
+                Item("m", missing, "text/html") + Item("f", folder, "text/html") +
+                    Item("l", link, "text/html") + Item("c", "Docs/\xE7\xAB\xA0.HTML", "text/html"),
+                {"m", "f", "l", "c"}));
+    WriteSource("docs/\xE7\xAB\xA0.html", Document("Chapter", "<p>found whole</p>"));
+    fs::create_directories(TempPath("src") / folder);
+    WriteFileBytes(TempPath("secret.html"), "<body>SECRET</body>");
+    fs::create_symlink(TempPath("secret.html"), TempPath("src") / link);
     KrdOEBBookContent content;
     SetFolders(content);
-    Walk(content);
-    ASSERT_EQ(content.GetMessages().size(), 1u);
-    const std::string named = Narrow(content.GetMessages().front().m_Text);
-    EXPECT_TRUE(named.ends_with("\\&#1075;.html")) << named;
+    std::vector<std::string> names;
+    for (const Article& article : Walk(content)) {
+        names.push_back(article.m_Name);
+        EXPECT_EQ(article.m_View.find("SECRET"), std::string::npos) << article;
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"T", "Chapter"}));
+    const auto hostPath = [this](const std::string& in_Name) {
+        return WidenText((TempPath("src") / in_Name).string());
+    };
+    EXPECT_EQ(content.GetMessages(),
+              (std::vector<KrdSourceMessage>{
+                  {KrdBookCompiler::kFileMissingMessage, hostPath(missing)},
+                  {KrdBookCompiler::kDocumentRefusedMessage, hostPath(folder)},
+                  {KrdBookCompiler::kDocumentRefusedMessage, WidenText(link)}}));
 }
 
 // A document or a picture of a package that is a symbolic link to a file outside the package

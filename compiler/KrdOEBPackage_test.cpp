@@ -10,6 +10,7 @@
 
 #include "compiler/KrdOEBMetaData.h"
 #include "compiler/KrdOebAddress.h"
+#include "compiler/KrdSourceText.h"
 #include "foundation/KruText.h"
 #include "foundation/files/FilesTestSupport.h"
 #include "testsupport/TestEnvironment.h"
@@ -329,6 +330,27 @@ TEST(PackageAddresses, AddressesBecomeThePathsOfTheirFiles) {
     EXPECT_EQ(N(manifest.GetItem(1).GetHref()), "docs/b.html");
     EXPECT_EQ(N(manifest.GetItem(2).GetHref()), "../out.html");
     EXPECT_TRUE(manifest.FindItem(u"docs/b.html", false));
+}
+
+// A path of the package, book text, names its file in Unicode: each reference its character
+// (one beyond the basic plane too), each unit its code page character; what is no reference of
+// a character stays as written.
+TEST(PackageAddresses, PathsNameTheirFilesInUnicode) {
+    const struct {
+        const char16_t* m_pBookText;
+        const char* m_pUtf8;
+    } cases[] = {
+        {u"&#1075;&#1083;.html", "\xD0\xB3\xD0\xBB.html"},
+        {u"docs/&#31456;.html", "docs/\xE7\xAB\xA0.html"},
+        {u"&#128512;", "\xF0\x9F\x98\x80"},
+        {u"caf\u00E9 \u0080.html", "caf\xC3\xA9 \xE2\x82\xAC.html"},  // code page units
+        {u"a&b&#;&#x433;&#12", "a&b&#;&#x433;&#12"},
+        {u"&#0;&#55296;&#1114112;&#99999999999;", "&#0;&#55296;&#1114112;&#99999999999;"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(N(test.m_pBookText));
+        EXPECT_EQ(BookTextToUtf8(test.m_pBookText), test.m_pUtf8);
+    }
 }
 
 TEST(PackageComments, TagsInsideCommentsAreSkipped) {

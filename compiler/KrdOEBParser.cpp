@@ -179,12 +179,16 @@ bool KrdOEBParser::NextDocument() {
             }
             continue;
         }
-        plat::Result<plat::fs::File> file = m_pSourceCheck->Open(href);
+        // The document by its name as Unicode text: a name beyond the code page is found on the
+        // host as the package writes it, and messages name it so.
+        const std::string name = BookTextToUtf8(href);
+        plat::Result<plat::fs::File> file = m_pSourceCheck->OpenUnicode(name);
         if (!file && plat::fs::LeadsOutside(file.GetStatus())) {
-            Refuse(KrdBookCompiler::kDocumentRefusedMessage, href);
+            Refuse(KrdBookCompiler::kDocumentRefusedMessage,
+                   m_pSourceCheck->ShownName(name, false));
             continue;
         }
-        const wstring path = PathOf(href);
+        const wstring path = m_pSourceCheck->ShownName(name, true);
         wstring text;
         if (!ReadDocument(file, path, text)) {
             continue;
@@ -224,8 +228,9 @@ bool KrdOEBParser::ReadDocument(plat::Result<plat::fs::File>& io_File, const wst
                                 wstring& io_Text) {
     wstring bytes;
     if (!io_File || !ReadTextFile(*io_File, bytes)) {
-        Refuse(FileExists(in_Path, false) ? KrdBookCompiler::kDocumentRefusedMessage
-                                          : KrdBookCompiler::kFileMissingMessage,
+        const bool bMissing = !io_File && io_File.GetStatus().Code() == plat::ErrorCode::NotFound;
+        Refuse(bMissing ? KrdBookCompiler::kFileMissingMessage
+                        : KrdBookCompiler::kDocumentRefusedMessage,
                in_Path);
         return false;
     }

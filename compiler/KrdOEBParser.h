@@ -163,7 +163,8 @@ private:
     // Reads a document and decodes it into the book's code page (KrdSourceText.h). False,
     // with its message, when it cannot be read, is empty or cannot be decoded; a document
     // read otherwise than declared is reported and taken.
-    // io_File: the document opened below the source folder (in_Path its path, for messages).
+    // io_File: the document opened below the source folder (in_Path its path, for messages); a
+    // document that cannot be opened is missing when the open found no file, else refused.
     bool ReadDocument(plat::Result<plat::fs::File>& io_File, const wstring& in_Path,
                       wstring& io_Text);
     wstring PathOf(const wstring& in_Href) const;

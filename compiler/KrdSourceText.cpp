@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "foundation/CodePage1252.h"
 #include "html/KrdFreezeAscii.h"
 #include "html/KrdFreezeClean.h"
 #include "platform/fs/CodePage.h"
@@ -13,6 +14,14 @@ constexpr std::string_view kUtf8Decoder = "UTF-8";
 constexpr std::string_view kWindows1252Decoder = "WINDOWS-1252";
 // How far into a document its XML declaration may stand (after a byte-order mark).
 constexpr std::size_t kDeclarationReach = 256;
+// The last character Unicode has, and the surrogates' range, which stands for no character.
+constexpr char32_t kLastCharacter = 0x10FFFF;
+constexpr char32_t kFirstSurrogate = 0xD800;
+constexpr char32_t kLastSurrogate = 0xDFFF;
+
+bool IsCharacter(char32_t in_Char) {
+    return in_Char <= kLastCharacter && (in_Char < kFirstSurrogate || in_Char > kLastSurrogate);
+}
 
 // The length of the UTF-8 sequence at the position, 0 when none starts there (a stray or
 // missing continuation byte, an overlong form, a surrogate, a value beyond U+10FFFF).
@@ -47,7 +56,7 @@ std::size_t Utf8SequenceLength(std::string_view in_Bytes, std::size_t in_lAt, ch
         c = (c << 6) | (byte(in_lAt + i) & 0x3F);
     }
     constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (c < kSmallest[lLength] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+    if (c < kSmallest[lLength] || !IsCharacter(c)) {
         return 0;
     }
     io_Char = c;
@@ -162,6 +171,33 @@ wstring UnitsToBookText(wstring_view in_Text) {
         }
     }
     return text;
+}
+
+std::string BookTextToUtf8(wstring_view in_Text) {
+    std::string out;
+    std::string run;  // code page 1252 bytes not yet converted
+    for (std::size_t i = 0; i < in_Text.size(); ++i) {
+        char32_t c = 0;
+        std::size_t lEnd = i + 2;
+        if (in_Text[i] == u'&' && i + 1 < in_Text.size() && in_Text[i + 1] == u'#') {
+            for (; lEnd < in_Text.size() && in_Text[lEnd] >= u'0' && in_Text[lEnd] <= u'9' &&
+                   c <= kLastCharacter;
+                 ++lEnd) {
+                c = c * 10 + (in_Text[lEnd] - u'0');
+            }
+        }
+        const bool bReference = lEnd > i + 2 && lEnd < in_Text.size() && in_Text[lEnd] == u';' &&
+                                c != 0 && IsCharacter(c);
+        if (!bReference) {
+            run.push_back(static_cast<char>(UnitToCodePage1252(in_Text[i])));
+            continue;
+        }
+        out += plat::fs::Cp1252ToUtf8(run);
+        run.clear();
+        plat::fs::AppendUtf8(c, out);
+        i = lEnd;
+    }
+    return out + plat::fs::Cp1252ToUtf8(run);
 }
 
 KrdSourceDecoding DecodeSourceText(std::string_view in_Bytes, std::string_view in_PackageCharset,

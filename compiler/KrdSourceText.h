@@ -44,6 +44,11 @@ KrdSourceDecoding DecodeSourceText(std::string_view in_Bytes, std::string_view i
 // '?' when the text is written narrow.
 wstring UnitsToBookText(wstring_view in_Text);
 
+// Book text as Unicode text (UTF-8), the inverse of the above: each decimal character reference
+// ("&#1075;") is its character, each other unit its code page 1252 character. A name of the
+// book's text names its file so on the host.
+std::string BookTextToUtf8(wstring_view in_Text);
+
 // Bytes of an unknown character set in the book's code page: UTF-8 when they are UTF-8, else
 // Windows-1252.
 wstring BytesToBookText(std::string_view in_Bytes);

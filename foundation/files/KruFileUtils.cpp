@@ -15,6 +15,7 @@
 #include "platform/fs/DirectorySearch.h"
 #include "platform/fs/File.h"
 #include "platform/fs/FileOperations.h"
+#include "platform/fs/HostPath.h"
 #include "platform/fs/KnownFolders.h"
 #include "platform/fs/MappedFile.h"
 #include "platform/fs/PathMap.h"
@@ -148,6 +149,27 @@ plat::Result<plat::fs::File> KruEntryCheck::Open(const wstring& in_Name) {
         return path.GetStatus();
     }
     return m_Inside.OpenFile(*path);
+}
+
+plat::Result<plat::fs::File> KruEntryCheck::OpenUnicode(std::string_view in_Name) {
+    std::string narrow;
+    if (plat::fs::Utf8ToCp1252(in_Name, narrow)) {
+        return Open(WidenText(narrow));
+    }
+    if (!m_bNarrowFolder) {
+        return PathOf(WidenText(in_Name)).GetStatus();
+    }
+    return m_Inside.OpenFileByHostName(in_Name);
+}
+
+wstring KruEntryCheck::ShownName(std::string_view in_Name, bool in_bInFolder) const {
+    std::string narrow;
+    if (plat::fs::Utf8ToCp1252(in_Name, narrow)) {
+        return in_bInFolder ? m_Folder + WidenText(narrow) : WidenText(narrow);
+    }
+    return WidenText(in_bInFolder
+                         ? plat::fs::JoinHostPath(plat::fs::DisplayPath(m_NarrowFolder), in_Name)
+                         : std::string(in_Name));
 }
 
 plat::Result<plat::fs::File> OpenEntryInsideFolder(const wstring& in_Folder,

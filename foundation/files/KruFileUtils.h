@@ -48,6 +48,16 @@ public:
     bool IsEntryInside(const wstring& in_Name);
     // OpenEntryInsideFolder(the folder, in_Name).
     plat::Result<plat::fs::File> Open(const wstring& in_Name);
+    // A name given as Unicode text (UTF-8, "/" between folders), as a package names its files:
+    // one that code page 1252 can hold is opened as Open opens it; any other, which no path of
+    // the system can hold, is found and opened below the folder by its host form
+    // (plat::fs::InsideFolder::OpenFileByHostName), never through a code page 1252 path.
+    plat::Result<plat::fs::File> OpenUnicode(std::string_view in_Name);
+    // How a message names that file: a name the code page holds as Open names it (the name alone,
+    // or with in_bInFolder the folder's path and the name, as Open joins them); any other in its
+    // host form (UTF-8, one unit a byte, as the layer shows host paths): the name, or the host
+    // path of the folder and the name.
+    wstring ShownName(std::string_view in_Name, bool in_bInFolder) const;
 
 private:
     // The narrow path of the name in the folder; a refusal that names it when the name

@@ -39,20 +39,25 @@ int UnicodeToCp1252(char32_t in_Char) {
     return -1;
 }
 
-namespace {
-
 void AppendUtf8(char32_t in_Char, std::string& io_Out) {
     if (in_Char < 0x80) {
         io_Out.push_back(static_cast<char>(in_Char));
     } else if (in_Char < 0x800) {
         io_Out.push_back(static_cast<char>(0xC0 | (in_Char >> 6)));
         io_Out.push_back(static_cast<char>(0x80 | (in_Char & 0x3F)));
-    } else {
+    } else if (in_Char < 0x10000) {
         io_Out.push_back(static_cast<char>(0xE0 | (in_Char >> 12)));
+        io_Out.push_back(static_cast<char>(0x80 | ((in_Char >> 6) & 0x3F)));
+        io_Out.push_back(static_cast<char>(0x80 | (in_Char & 0x3F)));
+    } else {
+        io_Out.push_back(static_cast<char>(0xF0 | (in_Char >> 18)));
+        io_Out.push_back(static_cast<char>(0x80 | ((in_Char >> 12) & 0x3F)));
         io_Out.push_back(static_cast<char>(0x80 | ((in_Char >> 6) & 0x3F)));
         io_Out.push_back(static_cast<char>(0x80 | (in_Char & 0x3F)));
     }
 }
+
+namespace {
 
 // Decodes one UTF-8 character at io_Pos; false for malformed, overlong or surrogate forms.
 bool DecodeUtf8(std::string_view in_Text, std::size_t& io_Pos, char32_t& io_Char) {
@@ -179,6 +184,25 @@ unsigned char FoldCase(unsigned char in_Char) {
             return 0xFF;
         default:
             return in_Char;
+    }
+}
+
+void FoldHostName(std::string_view in_Name, std::string& io_Folded) {
+    io_Folded.clear();
+    io_Folded.reserve(in_Name.size());
+    for (std::size_t pos = 0; pos < in_Name.size();) {
+        const std::size_t lStart = pos;
+        char32_t ch = 0;
+        if (!DecodeUtf8(in_Name, pos, ch)) {
+            io_Folded.push_back(in_Name[pos++]);
+            continue;
+        }
+        const int lByte = UnicodeToCp1252(ch);
+        if (lByte < 0) {
+            io_Folded.append(in_Name, lStart, pos - lStart);
+        } else {
+            AppendUtf8(ToUnicode(FoldCase(static_cast<unsigned char>(lByte))), io_Folded);
+        }
     }
 }
 

@@ -33,6 +33,9 @@ std::string Utf8ToCp1252Lossy(std::string_view in_Text, char in_Replacement);
 // five undefined bytes stand for the control characters of the same number.
 int UnicodeToCp1252(char32_t in_Char);
 
+// Appends one Unicode character to UTF-8 text.
+void AppendUtf8(char32_t in_Char, std::string& io_Out);
+
 // The lower-case form of one code page 1252 character: A-Z, the accented capitals 0xC0-0xDE
 // (not 0xD7, the multiplication sign), and 0x8A, 0x8C, 0x8E, 0x9F (S/OE/Z with caron, Y with
 // diaeresis). Every other byte is its own lower case.
@@ -43,6 +46,13 @@ std::string FoldCase(std::string_view in_Text);
 
 // Equality without regard to letter case, by FoldCase.
 bool EqualsNoCase(std::string_view in_A, std::string_view in_B);
+
+// The form of a host name (UTF-8) by which names equal without regard to case are found: each
+// character that code page 1252 has is folded as FoldCase folds it, every other character and
+// every byte of malformed UTF-8 stays as it is. Two names with code page 1252 forms fold alike
+// exactly when EqualsNoCase holds for those forms; a name without one never folds like a name
+// with one.
+void FoldHostName(std::string_view in_Name, std::string& io_Folded);
 
 // A total order without regard to letter case; names equal without regard to case are ordered
 // by their bytes, so the order is stable for any set of names. Negative, 0 or positive.

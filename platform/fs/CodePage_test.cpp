@@ -66,6 +66,35 @@ TEST(CodePageTest, LetterCaseOfCodePageLetters) {
     EXPECT_FALSE(EqualsNoCase("a", "ab"));
 }
 
+// Host names fold as their code page forms compare: for every pair of code page characters the
+// folded host forms agree exactly when EqualsNoCase holds; characters beyond the code page and
+// malformed bytes stay as written, so such a name never folds like a code page name.
+TEST(CodePageTest, HostNamesFoldAsTheirCodePageForms) {
+    std::string foldedA;
+    std::string foldedB;
+    for (int a = 1; a < 256; ++a) {
+        FoldHostName(Cp1252ToUtf8(std::string(1, static_cast<char>(a))), foldedA);
+        for (int b = 1; b < 256; ++b) {
+            const std::string textA(1, static_cast<char>(a));
+            const std::string textB(1, static_cast<char>(b));
+            FoldHostName(Cp1252ToUtf8(textB), foldedB);
+            ASSERT_EQ(foldedA == foldedB, EqualsNoCase(textA, textB)) << a << " " << b;
+        }
+    }
+    std::string folded;
+    // "ГЛАВА.HTML": the Cyrillic capitals stay, the code page's letters fold.
+    FoldHostName("\xD0\x93\xD0\x9B\xD0\x90\xD0\x92\xD0\x90.HTML", folded);
+    EXPECT_EQ(folded, "\xD0\x93\xD0\x9B\xD0\x90\xD0\x92\xD0\x90.html");
+    // "ÉTÉ" folds; U+1F600 and malformed bytes stay.
+    FoldHostName("\xC3\x89T\xC3\x89 \xF0\x9F\x98\x80 \xFF\xC3", folded);
+    EXPECT_EQ(folded, "\xC3\xA9t\xC3\xA9 \xF0\x9F\x98\x80 \xFF\xC3");
+    std::string utf8;
+    for (const char32_t c : {U'A', U'\u00E9', U'\u0433', U'\u7AE0', U'\U0001F600'}) {
+        AppendUtf8(c, utf8);
+    }
+    EXPECT_EQ(utf8, "A\xC3\xA9\xD0\xB3\xE7\xAB\xA0\xF0\x9F\x98\x80");
+}
+
 TEST(CodePageTest, CompareNoCaseIsATotalStableOrder) {
     EXPECT_LT(CompareNoCase("apple", "Banana"), 0);
     EXPECT_GT(CompareNoCase("banana", "APPLE"), 0);

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -12,10 +13,19 @@
 #include "platform/fs/PathMap.h"
 
 namespace plat::fs {
+namespace {
+
+// The refusal of a host path that leads outside the folder (LeadsOutside tells it).
+Status OutsideFailure(const std::string& in_Host, const std::string& in_Folder, int in_lError) {
+    return Status::Failure(ErrorCode::AccessDenied,
+                           in_Host + " leads outside the folder " + in_Folder, in_lError);
+}
+
+}  // namespace
 
 InsideFolder::InsideFolder(std::string in_Folder) : m_Folder(std::move(in_Folder)) {}
 
-Result<std::string> InsideFolder::Below(std::string_view in_Path) {
+const Result<File>& InsideFolder::Folder() {
     if (!m_Open) {
         Result<std::string> host = ToHostPath(m_Folder);
         if (!host) {
@@ -32,7 +42,11 @@ Result<std::string> InsideFolder::Below(std::string_view in_Path) {
             }
         }
     }
-    if (!*m_Open) {
+    return *m_Open;
+}
+
+Result<std::string> InsideFolder::Below(std::string_view in_Path) {
+    if (!Folder()) {
         return m_Open->GetStatus();
     }
     Result<std::string> host = ToHostPath(in_Path);
@@ -48,8 +62,7 @@ Result<std::string> InsideFolder::Below(std::string_view in_Path) {
     }
     const std::string prefix = root == "/" ? root : root + "/";
     if (host->compare(0, prefix.size(), prefix) != 0) {
-        return Status::Failure(ErrorCode::AccessDenied, *host + " leads outside the folder " + root,
-                               EXDEV);
+        return OutsideFailure(*host, root, EXDEV);
     }
     return host->substr(prefix.size());
 }
@@ -60,6 +73,26 @@ Result<File> InsideFolder::OpenFile(std::string_view in_Path) {
         return below.GetStatus();
     }
     return (*m_Open)->OpenBeneath(*below);
+}
+
+Result<File> InsideFolder::OpenFileByHostName(std::string_view in_HostName) {
+    if (!Folder()) {
+        return m_Open->GetStatus();
+    }
+    const File& folder = **m_Open;
+    // A name that is rooted or climbs is refused by its text, as a Windows-form path that
+    // leaves the folder is, before any look at the host.
+    bool bLeaves = in_HostName.starts_with('/');
+    for (std::size_t lStart = 0; !bLeaves && lStart <= in_HostName.size();) {
+        const std::size_t lEnd = std::min(in_HostName.find('/', lStart), in_HostName.size());
+        bLeaves = in_HostName.substr(lStart, lEnd - lStart) == "..";
+        lStart = lEnd + 1;
+    }
+    if (bLeaves) {
+        return OutsideFailure(JoinHostPath(folder.HostPath(), in_HostName), folder.HostPath(),
+                              EXDEV);
+    }
+    return folder.OpenBeneath(FindHostPathNoCase(folder.HostPath(), in_HostName));
 }
 
 Result<File> InsideFolder::OpenFolder(std::string_view in_Path) {
@@ -84,8 +117,7 @@ Status InsideFolder::Check(std::string_view in_Path) {
     const int lError = errno;
     if (lError == EXDEV || lError == ELOOP) {
         const std::string host = JoinHostPath((*m_Open)->HostPath(), *below);
-        return Status::Failure(ErrorCode::AccessDenied,
-                               host + " leads outside the folder " + (*m_Open)->HostPath(), lError);
+        return OutsideFailure(host, (*m_Open)->HostPath(), lError);
     }
     return {};
 }

@@ -27,6 +27,12 @@ public:
 
     // The file of that path, opened for reading.
     Result<File> OpenFile(std::string_view in_Path);
+    // The file of a relative name in host form (UTF-8, "/" between names), opened for reading:
+    // for a name that code page 1252 cannot hold, which no Windows-form path can name. Each name
+    // on the way is found without regard to case as the layer finds names (FindHostPathNoCase),
+    // with no Windows-form path made for it. A rooted name or one holding ".." fails as a path
+    // that leads outside; a missing file fails with NotFound naming its host path.
+    Result<File> OpenFileByHostName(std::string_view in_HostName);
     // The folder of that path, opened to work on its entries.
     Result<File> OpenFolder(std::string_view in_Path);
     // For a name only looked at: OK when the entry lies inside (the folder itself counts) and
@@ -37,6 +43,8 @@ public:
     const std::string& GetFolder() const { return m_Folder; }
 
 private:
+    // The folder, opened at the first call.
+    const Result<File>& Folder();
     // The host path of in_Path relative to the folder's host path, the folder opened first.
     Result<std::string> Below(std::string_view in_Path);
 

@@ -188,14 +188,18 @@ Result<std::string> FullWindowsPath(std::string_view in_Path) {
     return path->Text();
 }
 
-std::string FindEntryNoCase(const std::string& in_HostFolder, std::string_view in_Name,
+namespace {
+
+// The entry of the host folder whose name folds (FoldHostName) to in_Folded: the one named
+// in_AsWritten when present, else the first in byte order of the host names; empty when none.
+std::string FindFoldedEntry(const std::string& in_HostFolder, std::string_view in_Folded,
                             std::string_view in_AsWritten) {
     std::unique_ptr<DIR, int (*)(DIR*)> folder(opendir(in_HostFolder.c_str()), closedir);
     if (!folder) {
         return {};
     }
     std::string best;
-    std::string name;
+    std::string folded;
     while (const dirent* entry = readdir(folder.get())) {
         const std::string_view hostName(entry->d_name);
         if (hostName == "." || hostName == "..") {
@@ -204,7 +208,8 @@ std::string FindEntryNoCase(const std::string& in_HostFolder, std::string_view i
         if (hostName == in_AsWritten) {
             return std::string(hostName);
         }
-        if (!Utf8ToCp1252(hostName, name) || !EqualsNoCase(name, in_Name)) {
+        FoldHostName(hostName, folded);
+        if (folded != in_Folded) {
             continue;
         }
         if (best.empty() || hostName < best) {
@@ -212,6 +217,51 @@ std::string FindEntryNoCase(const std::string& in_HostFolder, std::string_view i
         }
     }
     return best;
+}
+
+}  // namespace
+
+std::string FindEntryNoCase(const std::string& in_HostFolder, std::string_view in_Name,
+                            std::string_view in_AsWritten) {
+    std::string folded;
+    FoldHostName(Cp1252ToUtf8(in_Name), folded);
+    return FindFoldedEntry(in_HostFolder, folded, in_AsWritten);
+}
+
+std::string FindHostEntryNoCase(const std::string& in_HostFolder, std::string_view in_HostName) {
+    std::string folded;
+    FoldHostName(in_HostName, folded);
+    return FindFoldedEntry(in_HostFolder, folded, in_HostName);
+}
+
+std::string FindHostPathNoCase(const std::string& in_HostFolder, std::string_view in_RelativePath) {
+    std::string folder = in_HostFolder;
+    std::string found;
+    bool bMissing = false;
+    std::size_t lStart = 0;
+    while (lStart <= in_RelativePath.size()) {
+        std::size_t lEnd = in_RelativePath.find('/', lStart);
+        if (lEnd == std::string_view::npos) {
+            lEnd = in_RelativePath.size();
+        }
+        std::string name(in_RelativePath.substr(lStart, lEnd - lStart));
+        lStart = lEnd + 1;
+        if (name.empty()) {
+            continue;
+        }
+        struct stat info {};
+        if (!bMissing && lstat(JoinHostPath(folder, name).c_str(), &info) != 0) {
+            std::string match = FindHostEntryNoCase(folder, name);
+            bMissing = match.empty();
+            if (!bMissing) {
+                name = std::move(match);
+            }
+        }
+        AppendHostName(folder, name);
+        found += found.empty() ? "" : "/";
+        found += name;
+    }
+    return found;
 }
 
 Result<std::string> HostRootOf(const WindowsPath& in_Path) {

@@ -96,4 +96,15 @@ std::string DisplayPath(std::string_view in_Path);
 std::string FindEntryNoCase(const std::string& in_HostFolder, std::string_view in_Name,
                             std::string_view in_AsWritten = {});
 
+// The same lookup for a name in host form (UTF-8), which may hold characters that code page
+// 1252 lacks: the characters the code page has match without regard to case as above, every
+// other character only as written (FoldHostName). The entry named exactly so wins.
+std::string FindHostEntryNoCase(const std::string& in_HostFolder, std::string_view in_HostName);
+
+// A relative host path ("/" between names) below the host folder with each of its names found
+// as FindHostEntryNoCase finds it (the name as written when it exists); from the first name that
+// matches no entry on, the names stay as written. Empty names vanish. Nothing here keeps the
+// path inside the folder: the caller opens it below the folder (File::OpenBeneath).
+std::string FindHostPathNoCase(const std::string& in_HostFolder, std::string_view in_RelativePath);
+
 }  // namespace plat::fs

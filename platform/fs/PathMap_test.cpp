@@ -389,5 +389,63 @@ TEST_F(PathMapTest, AnEntryOpensInsideAFolderOnlyWhenItsLinksStayThere) {
     EXPECT_TRUE(folder.Check("C:\\src\\door").IsOk());
 }
 
+// Names that code page 1252 cannot hold, which no Windows-form path names, open below their
+// folder by their host form: each name on the way found as the layer finds names (the code page's
+// letters without regard to case, the other characters as written), with links kept inside.
+TEST_F(PathMapTest, ANameBeyondTheCodePageOpensInsideAFolderByItsHostForm) {
+    const stdfs::path c = DriveC();
+    const std::string chapter = "\xD0\xB3\xD0\xBB\xD0\xB0\xD0\xB2\xD0\xB0.html";  // "глава.html"
+    const std::string kanji = "\xE7\xAB\xA0";                                     // "章"
+    stdfs::create_directories(c / "src" / ("Sub" + kanji));
+    stdfs::create_directories(c / "outside");
+    quillora::testing::WriteFileBytes(c / "src" / ("Sub" + kanji) / chapter, "in");
+    quillora::testing::WriteFileBytes(c / "src" / (kanji + ".html"), "in");
+    quillora::testing::WriteFileBytes(c / "outside" / chapter, "out");
+    stdfs::create_symlink(c / "outside" / chapter, c / "src" / ("far" + kanji));
+    stdfs::create_symlink("Sub" + kanji + "/" + chapter, c / "src" / ("near" + kanji));
+    const std::string host = (c / "src").string();
+    struct Case {
+        std::string m_Name;
+        ErrorCode m_Code;
+    };
+    const Case cases[] = {
+        {"Sub" + kanji + "/" + chapter, ErrorCode::None},
+        {"sub" + kanji + "/" + chapter.substr(0, chapter.size() - 4) + "HTML", ErrorCode::None},
+        {kanji + ".html", ErrorCode::None},
+        {"near" + kanji, ErrorCode::None},
+        // The Cyrillic capitals are no letters of the code page: only the letters it has fold.
+        {"Sub" + kanji + "/\xD0\x93\xD0\x9B\xD0\x90\xD0\x92\xD0\x90.html", ErrorCode::NotFound},
+        {"missing" + kanji, ErrorCode::NotFound},
+        {"far" + kanji, ErrorCode::AccessDenied},
+        {"../outside/" + chapter, ErrorCode::AccessDenied},
+        {"Sub" + kanji + "/../../outside/" + chapter, ErrorCode::AccessDenied},
+        {(c / "outside" / chapter).string(), ErrorCode::AccessDenied},
+    };
+    for (const bool bWalk : {false, true}) {
+        File::UseBeneathWalkForTesting(bWalk);
+        InsideFolder folder("C:\\src");
+        for (const Case& test : cases) {
+            SCOPED_TRACE(test.m_Name + (bWalk ? " (walk)" : ""));
+            Result<File> opened = folder.OpenFileByHostName(test.m_Name);
+            if (test.m_Code == ErrorCode::None) {
+                ASSERT_TRUE(opened) << opened.Message();
+                EXPECT_EQ(*opened->ReadToEnd(16), "in");
+                continue;
+            }
+            EXPECT_EQ(opened.GetStatus().Code(), test.m_Code) << opened.Message();
+            EXPECT_EQ(LeadsOutside(opened.GetStatus()), test.m_Code == ErrorCode::AccessDenied);
+            // The failure names the host path as written, whole.
+            EXPECT_NE(opened.Message().find(test.m_Name.front() == '/' ? test.m_Name
+                                                                       : host + "/" + test.m_Name),
+                      std::string::npos)
+                << opened.Message();
+        }
+    }
+    File::UseBeneathWalkForTesting(false);
+    // A folder that does not exist fails every open as missing.
+    EXPECT_EQ(InsideFolder("C:\\nowhere").OpenFileByHostName(kanji).GetStatus().Code(),
+              ErrorCode::NotFound);
+}
+
 }  // namespace
 }  // namespace plat::fs

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 # Writes expected.txt: for each document of this folder, the text a browser shows of it, as
 # the HTML standard's parser reads it (html5lib), in the book's code page (a character that
-# code page 1252 lacks as "&#N;"). Run once; the output is checked in.
+# code page 1252 lacks as "&#N;", in the file names too). Run once; the output is checked in.
 #
 # A line: file | title ("NO TITLE" without one) | the headings h1-h6, "/" between them | the
 # words of the body, every tag a break between words, scripts and styles left out.
@@ -59,6 +59,7 @@ for name in files:
                 if isinstance(e.tag, str) and e.tag.replace(NS, '') in
                 ('h1', 'h2', 'h3', 'h4', 'h5', 'h6')]
     body_words = words(body).replace(' ' * 2, ' ')
-    lines.append('|'.join([name, book(title_text), book('/'.join(headings)), book(body_words)]))
+    lines.append('|'.join([book(name), book(title_text), book('/'.join(headings)),
+                           book(body_words)]))
 with open('expected.txt', 'w', encoding='cp1252', newline='\n') as f:
     f.write('\n'.join(lines) + '\n')
