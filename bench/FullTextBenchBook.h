@@ -44,9 +44,10 @@ class FieldTypeTable {
 public:
     // False when the table cannot be made at the path.
     bool Open(const wstring& in_Path) {
-        m_Table.AddField("NAME", 'C', 20, 0);
-        m_Table.AddField("QRYNAME", 'C', 35, 0);
-        m_Table.AddField("QRYTYPE", 'C', 1, 0);
+        // A definition the table cannot take makes the create below fail, which is checked.
+        static_cast<void>(m_Table.AddField("NAME", 'C', 20, 0));
+        static_cast<void>(m_Table.AddField("QRYNAME", 'C', 35, 0));
+        static_cast<void>(m_Table.AddField("QRYTYPE", 'C', 1, 0));
         return m_Table.Open(in_Path, 1, 0, 0, 0) == 0;
     }
     // A new row of that query name and type, read back.

@@ -165,15 +165,16 @@ ScaleTimes TimeGoToScale(int in_lPerSource) {
 // and NAME (upper-cased names spread over the key space); false when it cannot be written.
 bool WriteTagTable(const wstring& in_Base, int in_lRecords, int in_lSeed) {
     KrdTableCodebase table;
-    table.AddField("ID", 'C', 4, 0);
-    table.AddField("NAME", 'C', 24, 0);
-    table.AddField("NAMESORT", 'C', 24, 0);
-    table.AddField("DOTYPE", 'C', 1, 0);
-    table.AddField("PARENTID", 'C', 4, 0);
-    table.AddField("CHILDNUM", 'C', 4, 0);
-    table.AddField("NUMCHILD", 'C', 4, 0);
-    table.AddTag("ID", "ID", nullptr, false, false, false);
-    table.AddTag("NAME", "NAMESORT", nullptr, false, false, true);
+    // A definition the table cannot take makes the create below fail, which is checked.
+    static_cast<void>(table.AddField("ID", 'C', 4, 0));
+    static_cast<void>(table.AddField("NAME", 'C', 24, 0));
+    static_cast<void>(table.AddField("NAMESORT", 'C', 24, 0));
+    static_cast<void>(table.AddField("DOTYPE", 'C', 1, 0));
+    static_cast<void>(table.AddField("PARENTID", 'C', 4, 0));
+    static_cast<void>(table.AddField("CHILDNUM", 'C', 4, 0));
+    static_cast<void>(table.AddField("NUMCHILD", 'C', 4, 0));
+    static_cast<void>(table.AddTag("ID", "ID", nullptr, false, false, false));
+    static_cast<void>(table.AddTag("NAME", "NAMESORT", nullptr, false, false, true));
     if (table.Open(in_Base, 1, 0, 0, 0) != 0) {
         return false;
     }

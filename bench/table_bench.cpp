@@ -81,11 +81,12 @@ public:
     TableSide(const std::filesystem::path& in_Folder, std::uint32_t in_lRows) : m_lRows(in_lRows) {
         auto base = plat::fs::ToWindowsPath((in_Folder / "table").string());
         Check(static_cast<bool>(base), "map the folder");
-        m_Table.AddField("ID", 'C', 4, 0);
-        m_Table.AddField("NAME", 'C', 40, 0);
-        m_Table.AddField("NOTES", 'M', 10, 0);
-        m_Table.AddTag("ID", "ID", nullptr, false, false, false);
-        m_Table.AddTag("NAME", "NAME", nullptr, false, false, true);
+        // A definition the table cannot take makes the create below fail, which is checked.
+        static_cast<void>(m_Table.AddField("ID", 'C', 4, 0));
+        static_cast<void>(m_Table.AddField("NAME", 'C', 40, 0));
+        static_cast<void>(m_Table.AddField("NOTES", 'M', 10, 0));
+        static_cast<void>(m_Table.AddTag("ID", "ID", nullptr, false, false, false));
+        static_cast<void>(m_Table.AddTag("NAME", "NAME", nullptr, false, false, true));
         // Shareable, as the library's tables are opened: others may read and write the table.
         Check(m_Table.Open(WidenText(*base), 1, 0, 0, 1) == 0, "create table");
     }

@@ -117,7 +117,7 @@ double RunOurs(const std::filesystem::path& in_Folder, std::uint32_t in_lCount) 
     Check(tree.Build(sourceFolder, targetFolder), "build");
     const double seconds = Seconds(start);
     Check(tree.GetTable()->GetRecordCount() == static_cast<std::int32_t>(in_lCount), "count");
-    tree.GetTable()->Close();
+    Check(tree.GetTable()->Close() == 0, "close the tree table");
     return seconds;
 }
 

@@ -43,9 +43,9 @@ protected:
     void WriteLibraryEntry(const wstring& in_TempName, const wstring& in_Name,
                            const wstring& in_Isbn) {
         KrdTableCodebase table;
-        table.AddField("NAME", 'C', 60, 0);
-        table.AddField("TEMPNAME", 'C', 40, 0);
-        table.AddField("ISBN", 'C', 20, 0);
+        EXPECT_EQ(0, table.AddField("NAME", 'C', 60, 0));
+        EXPECT_EQ(0, table.AddField("TEMPNAME", 'C', 40, 0));
+        EXPECT_EQ(0, table.AddField("ISBN", 'C', 20, 0));
         ASSERT_EQ(0, table.Open(WinPath(m_Folder / "libentry"), 1, 0, 0, 0));
         ASSERT_TRUE(table.AppendStart() == 0 && table.Blank() == 0 &&
                     table.AssignString("NAME", in_Name) == 0 &&

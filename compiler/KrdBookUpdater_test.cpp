@@ -60,9 +60,10 @@ class CreatedTreeTags : public KrdTreeTable {
 public:
     void DefineTags() override {
         KrdTable* pTable = GetTable();
-        pTable->AddTag("ID", "ID", ".NOT. DELETED()", true, false, false);
-        pTable->AddTag("TREE", "PARENTID + CHILDNUM", ".NOT. DELETED()", false, false, false);
-        pTable->AddTag("NAME", "NAMESORT", nullptr, false, false, true);
+        EXPECT_EQ(0, pTable->AddTag("ID", "ID", ".NOT. DELETED()", true, false, false));
+        EXPECT_EQ(0, pTable->AddTag("TREE", "PARENTID + CHILDNUM", ".NOT. DELETED()", false, false,
+                                    false));
+        EXPECT_EQ(0, pTable->AddTag("NAME", "NAMESORT", nullptr, false, false, true));
     }
 };
 
@@ -75,7 +76,9 @@ public:
         return CreateTableWithFields(*this, kFields);
     }
     std::uint8_t GetCreationOption() const override { return 1; }
-    void DefineTags() override { GetTable()->AddTag("NAME", "NAME", nullptr, false, false, false); }
+    void DefineTags() override {
+        EXPECT_EQ(0, GetTable()->AddTag("NAME", "NAME", nullptr, false, false, false));
+    }
 };
 
 class BookUpdaterTest : public MediaFixtureBookTest {

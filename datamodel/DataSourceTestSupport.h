@@ -41,16 +41,16 @@ protected:
     }
 
     static void AddTreeFields(KrdTable& io_Table) {
-        io_Table.AddField("ID", 'C', 4, 0);
-        io_Table.AddField("NAME", 'C', 20, 0);
-        io_Table.AddField("NAMESORT", 'C', 20, 0);
-        io_Table.AddField("DOTYPE", 'C', 1, 0);
-        io_Table.AddField("PARENTID", 'C', 4, 0);
-        io_Table.AddField("CHILDNUM", 'C', 4, 0);
-        io_Table.AddField("NUMCHILD", 'C', 4, 0);
-        io_Table.AddTag("ID", "ID", nullptr, false, false, false);
-        io_Table.AddTag("NAME", "NAMESORT", nullptr, false, false, true);
-        io_Table.AddTag("TREE", "PARENTID+CHILDNUM", nullptr, false, false, false);
+        EXPECT_EQ(0, io_Table.AddField("ID", 'C', 4, 0));
+        EXPECT_EQ(0, io_Table.AddField("NAME", 'C', 20, 0));
+        EXPECT_EQ(0, io_Table.AddField("NAMESORT", 'C', 20, 0));
+        EXPECT_EQ(0, io_Table.AddField("DOTYPE", 'C', 1, 0));
+        EXPECT_EQ(0, io_Table.AddField("PARENTID", 'C', 4, 0));
+        EXPECT_EQ(0, io_Table.AddField("CHILDNUM", 'C', 4, 0));
+        EXPECT_EQ(0, io_Table.AddField("NUMCHILD", 'C', 4, 0));
+        EXPECT_EQ(0, io_Table.AddTag("ID", "ID", nullptr, false, false, false));
+        EXPECT_EQ(0, io_Table.AddTag("NAME", "NAMESORT", nullptr, false, false, true));
+        EXPECT_EQ(0, io_Table.AddTag("TREE", "PARENTID+CHILDNUM", nullptr, false, false, false));
     }
 
     static bool AppendTreeRecord(KrdTable& io_Table, const SampleRecord& in_Record) {

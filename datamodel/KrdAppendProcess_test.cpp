@@ -35,10 +35,10 @@ std::set<std::uint32_t> AppendedIds(const std::string& in_Output, std::size_t& i
 TEST_F(TableTest, TwoProcessesAppendingDrawDistinctIds) {
     {
         KrdTableCodebase table;
-        table.AddField("ID", 'C', 4, 0);
-        table.AddField("NAME", 'C', 10, 0);
-        table.AddField("DOTYPE", 'C', 1, 0);
-        table.AddTag("ID", "ID", nullptr, false, false, false);
+        EXPECT_EQ(0, table.AddField("ID", 'C', 4, 0));
+        EXPECT_EQ(0, table.AddField("NAME", 'C', 10, 0));
+        EXPECT_EQ(0, table.AddField("DOTYPE", 'C', 1, 0));
+        EXPECT_EQ(0, table.AddTag("ID", "ID", nullptr, false, false, false));
         ASSERT_EQ(0, table.Open(Base("shared"), 1, 0, 0, 0));
     }
     std::string base = NarrowText(Base("shared"));

@@ -118,9 +118,9 @@ protected:
     wstring CreateBookcase() {
         KrdTableCodebase table;
         AddTreeFields(table);
-        table.AddField("SHELFTYP", 'C', 1, 0);
-        table.AddField("INTRNAME", 'C', 30, 0);
-        table.AddField("DESCRIPT", 'M', 10, 0);
+        EXPECT_EQ(0, table.AddField("SHELFTYP", 'C', 1, 0));
+        EXPECT_EQ(0, table.AddField("INTRNAME", 'C', 30, 0));
+        EXPECT_EQ(0, table.AddField("DESCRIPT", 'M', 10, 0));
         EXPECT_EQ(0, table.Open(Base("bookcase"), 1, 0, 0, 0));
         return Base("bookcase");
     }

@@ -231,8 +231,8 @@ TEST_F(KrdDORecordTest, ReadAndWriteRecords) {
 
 TEST_F(KrdDORecordTest, WritingIntoATableWithoutSortKeyOrTypeWritesTheName) {
     KrdTableCodebase table;
-    table.AddField("NAME", 'C', 10, 0);
-    table.AddField("OTHER", 'C', 5, 0);
+    EXPECT_EQ(0, table.AddField("NAME", 'C', 10, 0));
+    EXPECT_EQ(0, table.AddField("OTHER", 'C', 5, 0));
     ASSERT_EQ(0, table.Open(Base("plain"), 1, 0, 0, 0));
     TextDO object(u"Plain");
     ASSERT_EQ(0, table.AppendStart());

@@ -107,10 +107,10 @@ protected:
     void SetBooks(const std::vector<std::string>& in_Lists,
                   const std::vector<std::uint8_t>& in_Status = {}) {
         KrdTableCodebase table;
-        table.AddField("ID", 'C', 4, 0);
-        table.AddField("NAME", 'C', 10, 0);
-        table.AddField("BOOKSTAT", 'C', 1, 0);
-        table.AddTag("ID", "ID", nullptr, false, false, false);
+        EXPECT_EQ(0, table.AddField("ID", 'C', 4, 0));
+        EXPECT_EQ(0, table.AddField("NAME", 'C', 10, 0));
+        EXPECT_EQ(0, table.AddField("BOOKSTAT", 'C', 1, 0));
+        EXPECT_EQ(0, table.AddTag("ID", "ID", nullptr, false, false, false));
         ASSERT_EQ(0, table.Open(Base("library"), 1, 0, 0, 0));
         for (std::size_t i = 0; i < in_Lists.size(); ++i) {
             std::string name = "b" + std::to_string(i + 1);

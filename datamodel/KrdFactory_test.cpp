@@ -169,8 +169,8 @@ TEST_F(KrdFactoryTableTest, MediaUpdateObjectsAreReadFromTheBooksMediaTable) {
 TEST_F(KrdFactoryTableTest, MediaUpdateObjectsTakeTheirActionFromTheRecord) {
     KrdTableCodebase table;
     AddTreeFields(table);
-    table.AddField("UPDTSEQ", 'C', 4, 0);
-    table.AddField("UPDTACTION", 'C', 1, 0);
+    EXPECT_EQ(0, table.AddField("UPDTSEQ", 'C', 4, 0));
+    EXPECT_EQ(0, table.AddField("UPDTACTION", 'C', 1, 0));
     ASSERT_EQ(0, table.Open(Base("updtree"), 1, 0, 0, 0));
     struct Row {
         std::uint32_t m_lID;

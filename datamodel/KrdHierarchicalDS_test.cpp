@@ -34,15 +34,15 @@ protected:
     // so that two records sharing a place would hide one of them.
     void CreateTable(const std::vector<Node>& in_Nodes) {
         KrdTableCodebase table;
-        table.AddField("ID", 'C', 4, 0);
-        table.AddField("NAME", 'C', 20, 0);
-        table.AddField("NAMESORT", 'C', 20, 0);
-        table.AddField("PARENTID", 'C', 4, 0);
-        table.AddField("NUMCHILD", 'C', 4, 0);
-        table.AddField("CHILDNUM", 'C', 4, 0);
-        table.AddField("DOTYPE", 'C', 1, 0);
-        table.AddTag("ID", "ID", nullptr, true, false, false);
-        table.AddTag("TREE", "PARENTID+CHILDNUM", nullptr, true, false, false);
+        EXPECT_EQ(0, table.AddField("ID", 'C', 4, 0));
+        EXPECT_EQ(0, table.AddField("NAME", 'C', 20, 0));
+        EXPECT_EQ(0, table.AddField("NAMESORT", 'C', 20, 0));
+        EXPECT_EQ(0, table.AddField("PARENTID", 'C', 4, 0));
+        EXPECT_EQ(0, table.AddField("NUMCHILD", 'C', 4, 0));
+        EXPECT_EQ(0, table.AddField("CHILDNUM", 'C', 4, 0));
+        EXPECT_EQ(0, table.AddField("DOTYPE", 'C', 1, 0));
+        EXPECT_EQ(0, table.AddTag("ID", "ID", nullptr, true, false, false));
+        EXPECT_EQ(0, table.AddTag("TREE", "PARENTID+CHILDNUM", nullptr, true, false, false));
         ASSERT_EQ(0, table.Open(Base("tree"), 1, 0, 0, 0));
         std::map<std::uint32_t, std::uint32_t> counts;
         for (const Node& node : in_Nodes) {

@@ -9,8 +9,8 @@
 #include "datamodel/DataSourceTestSupport.h"
 #include "datamodel/KrdBookShelfDO.h"
 #include "datamodel/KrdMediaIDListDS.h"
-#include "pages/KrdMediaDBDO.h"
 #include "datamodel/KrdMediaTypeSortKey.h"
+#include "pages/KrdMediaDBDO.h"
 #include "pages/KrdQLMediaDO.h"
 #include "platform/ByteOrder.h"
 
@@ -42,12 +42,13 @@ protected:
         DataSourceTest::SetUp();
         KrdTableCodebase table;
         AddTreeFields(table);
-        table.AddField("MEDIATYP", 'C', 1, 0);
-        table.AddField("MEDIADBID", 'C', 4, 0);
-        table.AddField("DUPLICAT", 'C', 1, 0);
-        table.AddTag("MEDIADBID", "MEDIADBID", nullptr, false, false, false);
-        table.AddTag("UMDBID", "MEDIADBID", "DUPLICAT = '0'", false, false, false);
-        table.AddTag("MEDIA", "MEDIATYP + NAMESORT", "DUPLICAT = '0'", false, false, false);
+        EXPECT_EQ(0, table.AddField("MEDIATYP", 'C', 1, 0));
+        EXPECT_EQ(0, table.AddField("MEDIADBID", 'C', 4, 0));
+        EXPECT_EQ(0, table.AddField("DUPLICAT", 'C', 1, 0));
+        EXPECT_EQ(0, table.AddTag("MEDIADBID", "MEDIADBID", nullptr, false, false, false));
+        EXPECT_EQ(0, table.AddTag("UMDBID", "MEDIADBID", "DUPLICAT = '0'", false, false, false));
+        EXPECT_EQ(
+            0, table.AddTag("MEDIA", "MEDIATYP + NAMESORT", "DUPLICAT = '0'", false, false, false));
         ASSERT_EQ(0, table.Open(Base("media"), 1, 0, 0, 0));
         for (const MediaRow& row : kRows) {
             const wstring name = WidenText(row.m_Name);

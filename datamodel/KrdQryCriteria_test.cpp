@@ -24,14 +24,14 @@ class QryCriteriaTableTest : public TableTest {
 protected:
     std::unique_ptr<KrdTableCodebase> CreateTable() {
         auto pTable = std::make_unique<KrdTableCodebase>();
-        pTable->AddField("ID", 'C', 4, 0);
-        pTable->AddField("NAME", 'C', 20, 0);
-        pTable->AddField("QRYNAME", 'C', 20, 0);
-        pTable->AddField("QRYTYPE", 'C', 1, 0);
-        pTable->AddField("COUNT", 'C', 4, 0);
-        pTable->AddField("PARENTID", 'C', 4, 0);
-        pTable->AddField("CHILDNUM", 'C', 4, 0);
-        pTable->AddField("NUMCHILD", 'C', 4, 0);
+        EXPECT_EQ(0, pTable->AddField("ID", 'C', 4, 0));
+        EXPECT_EQ(0, pTable->AddField("NAME", 'C', 20, 0));
+        EXPECT_EQ(0, pTable->AddField("QRYNAME", 'C', 20, 0));
+        EXPECT_EQ(0, pTable->AddField("QRYTYPE", 'C', 1, 0));
+        EXPECT_EQ(0, pTable->AddField("COUNT", 'C', 4, 0));
+        EXPECT_EQ(0, pTable->AddField("PARENTID", 'C', 4, 0));
+        EXPECT_EQ(0, pTable->AddField("CHILDNUM", 'C', 4, 0));
+        EXPECT_EQ(0, pTable->AddField("NUMCHILD", 'C', 4, 0));
         EXPECT_EQ(0, pTable->Open(Base("queries"), 1, 0, 0, 0));
         return pTable;
     }

@@ -207,12 +207,12 @@ protected:
         {
             KrdTableCodebase media;
             for (const char* pField : {"ID", "PARENTID", "CHILDNUM", "NUMCHILD"}) {
-                media.AddField(pField, 'C', 4, 0);
+                EXPECT_EQ(0, media.AddField(pField, 'C', 4, 0));
             }
-            media.AddField("NAME", 'C', 20, 0);
-            media.AddField("USERNOTE", 'C', 2, 0);
-            media.AddTag("ID", "ID", nullptr, true, false, false);
-            media.AddTag("TREE", "PARENTID+CHILDNUM", nullptr, true, false, false);
+            EXPECT_EQ(0, media.AddField("NAME", 'C', 20, 0));
+            EXPECT_EQ(0, media.AddField("USERNOTE", 'C', 2, 0));
+            EXPECT_EQ(0, media.AddTag("ID", "ID", nullptr, true, false, false));
+            EXPECT_EQ(0, media.AddTag("TREE", "PARENTID+CHILDNUM", nullptr, true, false, false));
             ASSERT_EQ(0, media.Open(Base("tree"), 1, 0, 0, 1));
             const Node nodes[] = {{1, "Root", 0, 1, 1, 0},
                                   {10, "Item", 1, 1, 3, 2},

@@ -17,22 +17,22 @@ protected:
     // further sizes) or the disk-set layout (with VERSION), holding one book.
     wstring CreateSwap(bool in_bProduct) {
         KrdTableCodebase table;
-        table.AddField("NAME", 'C', 20, 0);
-        table.AddField("ISBN", 'C', 20, 0);
-        table.AddField("DISKNAME", 'C', 20, 0);
-        table.AddField("DISKNUM", 'C', 1, 0);
-        table.AddField("FULLSIZE", 'C', 4, 0);
-        table.AddField("COMPCTSIZE", 'C', 4, 0);
+        EXPECT_EQ(0, table.AddField("NAME", 'C', 20, 0));
+        EXPECT_EQ(0, table.AddField("ISBN", 'C', 20, 0));
+        EXPECT_EQ(0, table.AddField("DISKNAME", 'C', 20, 0));
+        EXPECT_EQ(0, table.AddField("DISKNUM", 'C', 1, 0));
+        EXPECT_EQ(0, table.AddField("FULLSIZE", 'C', 4, 0));
+        EXPECT_EQ(0, table.AddField("COMPCTSIZE", 'C', 4, 0));
         if (in_bProduct) {
-            table.AddField("VDATASIZE", 'C', 4, 0);
-            table.AddField("DATADIRSIZ", 'C', 4, 0);
-            table.AddField("INSTSTATUS", 'C', 1, 0);
-            table.AddField("INSTACTION", 'C', 1, 0);
-            table.AddField("ROWNUM", 'C', 4, 0);
+            EXPECT_EQ(0, table.AddField("VDATASIZE", 'C', 4, 0));
+            EXPECT_EQ(0, table.AddField("DATADIRSIZ", 'C', 4, 0));
+            EXPECT_EQ(0, table.AddField("INSTSTATUS", 'C', 1, 0));
+            EXPECT_EQ(0, table.AddField("INSTACTION", 'C', 1, 0));
+            EXPECT_EQ(0, table.AddField("ROWNUM", 'C', 4, 0));
         } else {
-            table.AddField("VERSION", 'C', 2, 0);
+            EXPECT_EQ(0, table.AddField("VERSION", 'C', 2, 0));
         }
-        table.AddTag("ISBN", "ISBN", nullptr, false, false, false);
+        EXPECT_EQ(0, table.AddTag("ISBN", "ISBN", nullptr, false, false, false));
         wstring base = Base(in_bProduct ? "swap" : "diskswap");
         EXPECT_EQ(0, table.Open(base, 1, 0, 0, 0));
         EXPECT_EQ(0, table.AppendStart());

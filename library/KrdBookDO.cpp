@@ -444,19 +444,30 @@ bool KrdBookDO::SetLibraryStatus(std::uint8_t in_Status) {
     // that removes a row and packs the table in between renumbers the records, and the status
     // would then go into another book's row.
     KrdHeldTableLock lock(*pTable);
-    // The record is written here, where a failed write is seen: the write that Unlock does
-    // answers no reason, and a status lost on a full disk would pass for written.
-    if (!lock || pTable->SeekUInt32(m_pBookID->GetValue(), kIDTag, true) != 0 ||
-        pTable->AssignByte(kStatusField, in_Status) != 0 || pTable->WriteRecord() != 0) {
-        m_LastStatus =
-            !pTable->GetLastStatus().IsOk()
-                ? pTable->GetLastStatus()
-                : plat::Status::Failure(plat::ErrorCode::NotFound,
-                                        "no library row of the book " + NarrowText(m_sISBN));
+    if (!lock) {
+        m_LastStatus = pTable->GetLastStatus();
         return false;
     }
-    if (pTable->Unlock() != 0) {
-        m_LastStatus = pTable->GetLastStatus();
+    const KrdTableAnswer found = pTable->SeekUInt32(m_pBookID->GetValue(), kIDTag, true);
+    if (found.IsNoneThere()) {
+        m_LastStatus = plat::Status::Failure(plat::ErrorCode::NotFound,
+                                             "no library row of the book " + NarrowText(m_sISBN));
+        return false;
+    }
+    // The record is written here, where a failed write is seen: the write that Unlock does
+    // answers no reason, and a status lost on a full disk would pass for written.
+    KrdTableAnswer written = found;
+    if (written.IsDone()) {
+        written = pTable->AssignByte(kStatusField, in_Status);
+    }
+    if (written.IsDone()) {
+        written = pTable->WriteRecord();
+    }
+    if (written.IsDone()) {
+        written = pTable->Unlock();
+    }
+    if (!written.IsDone()) {
+        m_LastStatus = written.GetStatus();
         return false;
     }
     return true;

@@ -199,11 +199,22 @@ void KrdBookOperator::DeleteLibraryRecord() {
     // removes a row and packs the table in between renumbers the records, and the record found
     // would then be another book's.
     KrdHeldTableLock lock(*m_pLibraryTable);
-    m_bNoLibraryRecord = !lock || !m_pLibraryTable->PadToFieldWidth("ISBN", key) ||
-                         m_pLibraryTable->Seek(key, "ISBN", true) != 0;
-    if (!m_bNoLibraryRecord && m_pLibraryTable->DeleteRecord(-1) != 0) {
-        // The row stays: its cause is kept for whoever reports the removal.
-        m_LastStatus = m_pLibraryTable->GetLastStatus();
+    KrdTableAnswer found = KrdTableAnswer::NoneThere();
+    if (lock && m_pLibraryTable->PadToFieldWidth("ISBN", key)) {
+        found = m_pLibraryTable->Seek(key, "ISBN", true);
+    }
+    m_bNoLibraryRecord = !found.IsDone();
+    // A row the table could not look for (a damaged index) stays as a row that cannot be
+    // deleted does: its cause is kept for whoever reports the removal.
+    if (found.IsFailure()) {
+        m_LastStatus = found.GetStatus();
+        return;
+    }
+    if (m_bNoLibraryRecord) {
+        return;
+    }
+    if (KrdTableAnswer deleted = m_pLibraryTable->DeleteRecord(-1); !deleted.IsDone()) {
+        m_LastStatus = deleted.GetStatus();
     }
 }
 

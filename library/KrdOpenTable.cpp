@@ -18,19 +18,24 @@ std::unique_ptr<KrdTable> OpenExistingTable(int in_lKind, const wstring& in_Path
                     io_pCause);
         return nullptr;
     }
+    // Why the open failed: the answer's cause, or the cause the exception carries.
+    plat::Status cause;
     std::string failure;
     try {
-        if (pTable->Open(in_Path, 0, 0, 0, 1) == 0) {
+        const KrdTableAnswer opened = pTable->Open(in_Path, 0, 0, 0, 1);
+        if (opened.IsDone()) {
             return pTable;
         }
+        cause = opened.GetStatus();
     } catch (const KruException& error) {
         if (error.GetCode() != KruExceptionCode::kTableOpenFailed) {
             throw;
         }
+        cause = error.GetStatus();
         failure = NarrowText(error.GetMessage());
     }
-    if (!pTable->GetLastStatus().IsOk()) {
-        KeptFailure(pTable->GetLastStatus(), io_pCause);
+    if (!cause.IsOk()) {
+        KeptFailure(std::move(cause), io_pCause);
     } else {
         KeptFailure(
             plat::Status::Failure(plat::ErrorCode::Io,

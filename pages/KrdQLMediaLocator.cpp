@@ -141,15 +141,13 @@ bool KrdQLMediaLocator::SeekID(KrdTable* in_pTable, std::uint32_t in_lID) {
     if (in_pTable == nullptr) {
         return false;
     }
-    if (in_pTable->SeekUInt32(in_lID, kIDTag, true) == 0) {
-        return true;
-    }
+    const KrdTableAnswer found = in_pTable->SeekUInt32(in_lID, kIDTag, true);
     // A record not found is looked for elsewhere; an index that cannot be read is damage the
     // page must tell.
-    if (const plat::Status& cause = in_pTable->GetLastStatus(); !cause.IsOk()) {
-        m_Media.NoteReadFailure(cause);
+    if (found.IsFailure()) {
+        m_Media.NoteReadFailure(found.GetStatus());
     }
-    return false;
+    return found.IsDone();
 }
 
 bool KrdQLMediaLocator::ReadMemoText(KrdTable& io_Table, const char* in_pField, wstring& io_Text) {

@@ -76,9 +76,9 @@ protected:
         ASSERT_TRUE(m_pHandler->EndIndexUpdate(true));
 
         m_pTypes = std::make_unique<KrdTableCodebase>();
-        m_pTypes->AddField("NAME", 'C', 20, 0);
-        m_pTypes->AddField("QRYNAME", 'C', 35, 0);
-        m_pTypes->AddField("QRYTYPE", 'C', 1, 0);
+        EXPECT_EQ(0, m_pTypes->AddField("NAME", 'C', 20, 0));
+        EXPECT_EQ(0, m_pTypes->AddField("QRYNAME", 'C', 35, 0));
+        EXPECT_EQ(0, m_pTypes->AddField("QRYTYPE", 'C', 1, 0));
         ASSERT_EQ(0, m_pTypes->Open(WinPath(TempPath("querytypes")), 1, 0, 0, 0));
     }
     void TearDown() override {

@@ -121,9 +121,9 @@ protected:
     // A table of one field type per row, read back as the book's query-type table would be.
     void MakeFieldTypeTable() {
         m_pTypes = std::make_unique<KrdTableCodebase>();
-        m_pTypes->AddField("NAME", 'C', 20, 0);
-        m_pTypes->AddField("QRYNAME", 'C', 35, 0);
-        m_pTypes->AddField("QRYTYPE", 'C', 1, 0);
+        EXPECT_EQ(0, m_pTypes->AddField("NAME", 'C', 20, 0));
+        EXPECT_EQ(0, m_pTypes->AddField("QRYNAME", 'C', 35, 0));
+        EXPECT_EQ(0, m_pTypes->AddField("QRYTYPE", 'C', 1, 0));
         ASSERT_EQ(0, m_pTypes->Open(WinPath(TempPath("querytypes")), 1, 0, 0, 0));
     }
     KrdQryTypeDO FieldType(const wstring& in_Name, int in_lType) {

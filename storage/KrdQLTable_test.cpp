@@ -31,13 +31,15 @@ class NoteTable : public KrdQLTable {
 public:
     bool CreateTable() override {
         KrdTable* pTable = GetTable();
-        pTable->AddField("ID", 'C', 4, 0);
-        pTable->AddField("TITLE", 'C', 20, 0);
-        pTable->AddField("NOTE", 'M', 10, 0);
+        EXPECT_EQ(0, pTable->AddField("ID", 'C', 4, 0));
+        EXPECT_EQ(0, pTable->AddField("TITLE", 'C', 20, 0));
+        EXPECT_EQ(0, pTable->AddField("NOTE", 'M', 10, 0));
         DefineTags();
         return pTable->Open(GetBasePath(), 1, 0, GetCreationOption(), 1) == 0;
     }
-    void DefineTags() override { GetTable()->AddTag("ID", "ID", nullptr, false, false, false); }
+    void DefineTags() override {
+        EXPECT_EQ(0, GetTable()->AddTag("ID", "ID", nullptr, false, false, false));
+    }
     bool WriteExportHeader(std::ostream& io_Stream) override {
         io_Stream << "ID        \tTITLE               \tNOTE\n";
         return true;
@@ -93,8 +95,8 @@ public:
         : m_CreationOption(in_CreationOption) {}
     std::uint8_t GetCreationOption() const override { return m_CreationOption; }
     void DefineTags() override {
-        GetTable()->AddTag("ID", "ID", nullptr, true, false, false);
-        GetTable()->AddTag("TITLE", "TITLE", nullptr, false, false, false);
+        EXPECT_EQ(0, GetTable()->AddTag("ID", "ID", nullptr, true, false, false));
+        EXPECT_EQ(0, GetTable()->AddTag("TITLE", "TITLE", nullptr, false, false, false));
     }
 
 private:

@@ -23,6 +23,8 @@ namespace {
 
 // What a failing end of a batch could not do, for its message.
 constexpr const char* kEndBatchAction = "write the batch's records of";
+// What a failing definition of a field or tag could not do, for its message.
+constexpr const char* kDefineAction = "define a field or tag of";
 
 // The thread's engine context, created with the thread's first table object.
 KrdSettingsCodeBase& ThreadSettings() {
@@ -44,15 +46,15 @@ void EnsureThreadManager() {
 
 KrdTable::~KrdTable() = default;
 
-std::int16_t KrdTable::SeekStringPair(wstring_view, wstring_view, const char*, bool) {
-    return -1;
+KrdTableAnswer KrdTable::SeekStringPair(wstring_view, wstring_view, const char*, bool) {
+    return KrdTableAnswer::NoneThere();
 }
 
-std::int16_t KrdTable::SeekStringIntPair(std::int32_t, wstring_view, const char*, bool) {
-    return -1;
+KrdTableAnswer KrdTable::SeekStringIntPair(std::int32_t, wstring_view, const char*, bool) {
+    return KrdTableAnswer::NoneThere();
 }
 
-std::int16_t KrdTable::Seek(wstring_view in_Key, const char* in_pTag, bool in_bFromStart) {
+KrdTableAnswer KrdTable::Seek(wstring_view in_Key, const char* in_pTag, bool in_bFromStart) {
     return SeekString(in_Key, in_pTag, in_bFromStart);
 }
 
@@ -98,9 +100,10 @@ KrdTableCodebase::~KrdTableCodebase() {
     }
     try {
         KrdTableLockGuard lock(*m_pSemaphore, m_bLockHeld);
-        DisposeHandle();
+        // Nobody is left to hear a close that fails: the files are let go all the same.
+        DisposeHandle().IgnoreError();
     } catch (...) {
-        DisposeHandle();
+        DisposeHandle().IgnoreError();
     }
     if (m_bLockHeldByCaller) {
         try {
@@ -112,8 +115,13 @@ KrdTableCodebase::~KrdTableCodebase() {
 }
 
 bool KrdTableCodebase::HoldLock() {
-    if (m_bLockHeld || !m_pSemaphore->Wait(KrdTableLockGuard::kWaitMilliseconds)) {
-        return false;
+    constexpr const char* kAction = "hold the lock of";
+    if (m_bLockHeld) {
+        return Cannot(plat::ErrorCode::InUse, kAction, "this table object holds it already")
+            .IsDone();
+    }
+    if (!m_pSemaphore->Wait(KrdTableLockGuard::kWaitMilliseconds)) {
+        return Refused(false, kAction).IsDone();
     }
     m_bLockHeld = true;
     m_bLockHeldByCaller = true;
@@ -143,10 +151,7 @@ bool KrdTableCodebase::EndBatch() {
         return Refused(static_cast<bool>(lock), kEndBatchAction) == 0;
     }
     if (!m_Handle->IsInBatch()) {
-        return Failed(plat::Status::Failure(plat::ErrorCode::Unsupported,
-                                            "cannot end a batch of " +
-                                                plat::fs::Cp1252ToUtf8(NarrowText(m_Path)) +
-                                                ": none was begun")) == 0;
+        return Cannot(plat::ErrorCode::Unsupported, "end a batch of", "none was begun").IsDone();
     }
     // The records the batch held are lost when they cannot be written: the cause names the
     // file and why (a full disk).
@@ -186,31 +191,34 @@ bool KrdTableCodebase::IsOpen() {
     return lock && static_cast<bool>(m_Handle);
 }
 
-std::int16_t KrdTableCodebase::AddFieldInfo(const KrdFieldInfo* in_pInfo) {
+KrdTableAnswer KrdTableCodebase::AddFieldInfo(const KrdFieldInfo* in_pInfo) {
     if (in_pInfo == nullptr) {
-        return -1;
+        return Cannot(plat::ErrorCode::InvalidName, kDefineAction, "no field given");
     }
     return AddField(in_pInfo->m_Name.c_str(), in_pInfo->m_cType, in_pInfo->m_wLength,
                     in_pInfo->m_wDecimals);
 }
 
-std::int16_t KrdTableCodebase::AddField(const char* in_pName, char in_cType,
-                                        std::uint16_t in_wLength, std::uint16_t in_wDecimals) {
+KrdTableAnswer KrdTableCodebase::AddField(const char* in_pName, char in_cType,
+                                          std::uint16_t in_wLength, std::uint16_t in_wDecimals) {
     KrdTableLockGuard lock(*m_pSemaphore, m_bLockHeld);
-    if (!lock || in_pName == nullptr) {
-        return -1;
+    if (!lock) {
+        return DefinitionLost();
+    }
+    if (in_pName == nullptr) {
+        return Cannot(plat::ErrorCode::InvalidName, kDefineAction, "a field without a name");
     }
     std::string name(in_pName);
     if (name.size() > KrdFieldInfo::kMaxNameLength) {
         name.resize(KrdFieldInfo::kMaxNameLength);
     }
     m_Fields.Add(KrdFieldInfo{name, in_cType, in_wLength, in_wDecimals});
-    return 0;
+    return {};
 }
 
-std::int16_t KrdTableCodebase::AddTagInfo(const KrdTagInfo* in_pInfo) {
+KrdTableAnswer KrdTableCodebase::AddTagInfo(const KrdTagInfo* in_pInfo) {
     if (in_pInfo == nullptr) {
-        return -1;
+        return Cannot(plat::ErrorCode::InvalidName, kDefineAction, "no tag given");
     }
     return AddTag(in_pInfo->m_Name.c_str(), in_pInfo->m_Expression.c_str(),
                   in_pInfo->m_Filter ? in_pInfo->m_Filter->c_str() : nullptr,
@@ -218,23 +226,26 @@ std::int16_t KrdTableCodebase::AddTagInfo(const KrdTagInfo* in_pInfo) {
                   in_pInfo->m_sDescending == KrdTagInfo::kDescendingCode, false);
 }
 
-std::int16_t KrdTableCodebase::AddTag(const char* in_pName, const char* in_pExpression,
-                                      const char* in_pFilter, bool in_bUnique, bool in_bDescending,
-                                      bool in_bUpper) {
+KrdTableAnswer KrdTableCodebase::AddTag(const char* in_pName, const char* in_pExpression,
+                                        const char* in_pFilter, bool in_bUnique,
+                                        bool in_bDescending, bool in_bUpper) {
     KrdTableLockGuard lock(*m_pSemaphore, m_bLockHeld);
-    if (!lock || in_pName == nullptr || in_pExpression == nullptr) {
-        return -1;
+    if (!lock) {
+        return DefinitionLost();
+    }
+    if (in_pName == nullptr || in_pExpression == nullptr) {
+        return Cannot(plat::ErrorCode::InvalidName, kDefineAction,
+                      "a tag without a name or an expression");
     }
     KrdTagInfo tag;
     tag.m_Name = in_pName;
     if (tag.m_Name.size() > KrdTagInfo::kMaxNameLength) {
         // A name cut short would no longer select its tag: walks and seeks by the name given
         // would find no tag.
-        SetLastStatus(plat::Status::Failure(plat::ErrorCode::TooLong,
+        return Failed(plat::Status::Failure(plat::ErrorCode::TooLong,
                                             "tag name \"" + tag.m_Name + "\" is longer than " +
                                                 std::to_string(KrdTagInfo::kMaxNameLength) +
                                                 " characters, the most an index tag name holds"));
-        return -1;
     }
     tag.m_Expression = in_bUpper ? "UPPER(" + std::string(in_pExpression) + ")" : in_pExpression;
     if (in_pFilter != nullptr) {
@@ -243,7 +254,7 @@ std::int16_t KrdTableCodebase::AddTag(const char* in_pName, const char* in_pExpr
     tag.m_sUnique = in_bUnique ? KrdTagInfo::kUniqueCode : 0;
     tag.m_sDescending = in_bDescending ? KrdTagInfo::kDescendingCode : 0;
     m_Tags.Add(std::move(tag));
-    return 0;
+    return {};
 }
 
 std::unique_ptr<KrdFieldInfo> KrdTableCodebase::GetFieldInfo() {
@@ -273,18 +284,26 @@ bool KrdTableCodebase::SetAutoOpen(bool in_bAutoOpen) {
     return true;
 }
 
+KrdTableAnswer KrdTableCodebase::DefinitionLost() {
+    KrdTableAnswer refused = Refused(false, kDefineAction);
+    if (m_LostDefinition.IsOk()) {
+        m_LostDefinition = refused.GetStatus();
+    }
+    return refused;
+}
+
 // ---- opening and closing -----------------------------------------------------------------
 
-std::int16_t KrdTableCodebase::Open(wstring_view in_Path, std::uint8_t in_Create,
-                                    std::uint8_t /*in_Reserved*/, std::uint8_t in_CreationOption,
-                                    std::uint8_t in_Shareable) {
+KrdTableAnswer KrdTableCodebase::Open(wstring_view in_Path, std::uint8_t in_Create,
+                                      std::uint8_t /*in_Reserved*/, std::uint8_t in_CreationOption,
+                                      std::uint8_t in_Shareable) {
     KrdTableLockGuard lock(*m_pSemaphore, m_bLockHeld);
     if (!lock) {
-        SetLastStatus(LockNotGiven("cannot open " + plat::fs::Cp1252ToUtf8(NarrowText(in_Path))));
-        return -1;
+        return Failed(LockNotGiven("cannot open " + plat::fs::Cp1252ToUtf8(NarrowText(in_Path))));
     }
-    // A table opened again lets go of the files it had first.
-    DisposeHandle();
+    // A table opened again lets go of the files it had first; whether they could be let go
+    // has no bearing on the open, which answers for itself.
+    DisposeHandle().IgnoreError();
     m_Path = wstring(in_Path);
     m_CreationOption = in_CreationOption;
     m_Shareable = in_Shareable;
@@ -300,8 +319,10 @@ std::int16_t KrdTableCodebase::Open(wstring_view in_Path, std::uint8_t in_Create
         settings.m_Collation = in_CreationOption == 1 ? Collation::kGeneral : Collation::kMachine;
         m_bReadOnly = false;
         if (!mapped) {
-            SetLastStatus(mapped);
-            return -1;
+            return Failed(mapped);
+        }
+        if (!m_LostDefinition.IsOk()) {
+            return Failed(m_LostDefinition);
         }
         return CreateTable(base, hostBase);
     }
@@ -315,7 +336,7 @@ std::int16_t KrdTableCodebase::Open(wstring_view in_Path, std::uint8_t in_Create
         if (m_Handle) {
             m_bReadOnly = m_Handle->IsReadOnly();
             SetLastStatus({});
-            return 0;
+            return {};
         }
     }
     std::unique_ptr<DataFile> pFile;
@@ -355,7 +376,7 @@ std::int16_t KrdTableCodebase::Open(wstring_view in_Path, std::uint8_t in_Create
     m_bReadOnly = m_bReadOnly || pFile->IsReadOnly();
     m_Handle = KrdTableHandle(m_pContext, std::move(pFile));
     SetLastStatus({});
-    return 0;
+    return {};
 }
 
 bool KrdTableCodebase::WritableAgain() {
@@ -422,38 +443,41 @@ bool KrdTableCodebase::WritableAgain() {
     }
 }
 
-std::int16_t KrdTableCodebase::Close() {
+KrdTableAnswer KrdTableCodebase::Close() {
     KrdTableLockGuard lock(*m_pSemaphore, m_bLockHeld);
     if (!lock) {
         return Refused(false, "close");
     }
-    return DisposeHandle() ? 0 : -1;
+    return KrdTableAnswer(DisposeHandle());
 }
 
-bool KrdTableCodebase::DisposeHandle() {
+plat::Status KrdTableCodebase::DisposeHandle() {
     m_bTagSelected = false;
     if (!m_Handle) {
-        return true;
+        return {};
     }
     // A batch ends with this object's use of the handle (a kept handle is no longer this
     // object's to write with); records it could not write make the close fail, with the cause.
-    bool bEnded = true;
+    plat::Status ended;
     if (m_Handle->IsInBatch()) {
-        bEnded = Checked(m_Handle->EndBatch(), kEndBatchAction) == 0;
+        ended = Checked(m_Handle->EndBatch(), kEndBatchAction).GetStatus();
     }
     KrdTableManager* pManager = Manager();
     if (pManager != nullptr && m_Shareable != 0) {
         // Kept under the key its open made.
         pManager->KeepByKey(m_Location.GetKey(), std::move(m_Handle));
         m_Handle = KrdTableHandle();
-        return bEnded;
+        return ended;
     }
-    return m_Handle.Close() && bEnded;
+    if (!m_Handle.Close() && ended.IsOk()) {
+        return EngineFailed(EngineResult::kFailed, "close").GetStatus();
+    }
+    return ended;
 }
 
 // ---- records -----------------------------------------------------------------------------
 
-std::int16_t KrdTableCodebase::LockRecord() {
+KrdTableAnswer KrdTableCodebase::LockRecord() {
     KrdTableLockGuard lock(*m_pSemaphore, m_bLockHeld);
     if (!lock || !m_Handle) {
         return Refused(static_cast<bool>(lock), "lock a record of");
@@ -464,7 +488,7 @@ std::int16_t KrdTableCodebase::LockRecord() {
     return Kept(m_Handle->LockRecord(), "lock a record of");
 }
 
-std::int16_t KrdTableCodebase::Flush() {
+KrdTableAnswer KrdTableCodebase::Flush() {
     KrdTableLockGuard lock(*m_pSemaphore, m_bLockHeld);
     if (!lock || !m_Handle) {
         return Refused(static_cast<bool>(lock), "flush");
@@ -472,7 +496,7 @@ std::int16_t KrdTableCodebase::Flush() {
     return Kept(m_Handle->Flush(), "flush");
 }
 
-std::int16_t KrdTableCodebase::AppendStart() {
+KrdTableAnswer KrdTableCodebase::AppendStart() {
     KrdTableLockGuard lock(*m_pSemaphore, m_bLockHeld);
     if (!lock || !m_Handle || !WritableAgain()) {
         return Refused(static_cast<bool>(lock), "start a record of", true);
@@ -480,7 +504,7 @@ std::int16_t KrdTableCodebase::AppendStart() {
     return Checked(m_Handle->AppendStart(), "start a record of");
 }
 
-std::int16_t KrdTableCodebase::Blank() {
+KrdTableAnswer KrdTableCodebase::Blank() {
     KrdTableLockGuard lock(*m_pSemaphore, m_bLockHeld);
     if (!lock || !m_Handle) {
         return Refused(static_cast<bool>(lock), "blank the record of");
@@ -488,7 +512,7 @@ std::int16_t KrdTableCodebase::Blank() {
     return Checked(m_Handle->Blank(), "blank the record of");
 }
 
-std::int16_t KrdTableCodebase::Append() {
+KrdTableAnswer KrdTableCodebase::Append() {
     KrdTableLockGuard lock(*m_pSemaphore, m_bLockHeld);
     if (!lock || !m_Handle) {
         return Refused(static_cast<bool>(lock), "append a record to");
@@ -500,13 +524,15 @@ std::int16_t KrdTableCodebase::Append() {
     }
     // A record that cannot be unlocked or flushed is not known to be in the file: the append
     // fails with that cause.
-    if (m_bUnlockAfterAppend && Unlock() != 0) {
-        return -1;
+    if (m_bUnlockAfterAppend) {
+        if (KrdTableAnswer unlocked = Unlock(); !unlocked.IsDone()) {
+            return unlocked;
+        }
     }
     return Checked(m_Handle->Flush(), "append a record to");
 }
 
-std::int16_t KrdTableCodebase::WriteRecord() {
+KrdTableAnswer KrdTableCodebase::WriteRecord() {
     KrdTableLockGuard lock(*m_pSemaphore, m_bLockHeld);
     if (!lock || !m_Handle || !WritableAgain()) {
         return Refused(static_cast<bool>(lock), "write a record of", true);
@@ -517,13 +543,13 @@ std::int16_t KrdTableCodebase::WriteRecord() {
     return Checked(m_Handle->Flush(), "write a record of");
 }
 
-std::int16_t KrdTableCodebase::Unlock() {
+KrdTableAnswer KrdTableCodebase::Unlock() {
     KrdTableLockGuard lock(*m_pSemaphore, m_bLockHeld);
     if (!lock || !m_Handle || m_bReadOnly) {
         return Refused(static_cast<bool>(lock), "unlock", true);
     }
-    if (const std::int16_t sUnlocked = Checked(m_Handle->Unlock(), "unlock"); sUnlocked != 0) {
-        return sUnlocked;
+    if (KrdTableAnswer unlocked = Checked(m_Handle->Unlock(), "unlock"); !unlocked.IsDone()) {
+        return unlocked;
     }
     // The flush writes the changed record: its failure is that write's.
     return Checked(m_Handle->Flush(), "write a record of");

@@ -53,96 +53,90 @@ public:
     void DeleteTableManager() override;
 
     bool IsOpen() override;
-    std::int16_t AddFieldInfo(const KrdFieldInfo* in_pInfo) override;
-    std::int16_t AddField(const char* in_pName, char in_cType, std::uint16_t in_wLength,
-                          std::uint16_t in_wDecimals) override;
-    std::int16_t AddTagInfo(const KrdTagInfo* in_pInfo) override;
-    std::int16_t AddTag(const char* in_pName, const char* in_pExpression, const char* in_pFilter,
-                        bool in_bUnique, bool in_bDescending, bool in_bUpper) override;
+    KrdTableAnswer AddFieldInfo(const KrdFieldInfo* in_pInfo) override;
+    KrdTableAnswer AddField(const char* in_pName, char in_cType, std::uint16_t in_wLength,
+                            std::uint16_t in_wDecimals) override;
+    KrdTableAnswer AddTagInfo(const KrdTagInfo* in_pInfo) override;
+    KrdTableAnswer AddTag(const char* in_pName, const char* in_pExpression, const char* in_pFilter,
+                          bool in_bUnique, bool in_bDescending, bool in_bUpper) override;
     std::unique_ptr<KrdFieldInfo> GetFieldInfo() override;
     std::unique_ptr<KrdFieldInfo> GetNextFieldInfo() override;
     std::unique_ptr<KrdTagInfo> FirstTag() override;
     std::unique_ptr<KrdTagInfo> NextTag() override;
-    [[nodiscard]] std::int16_t CreateIndex(wstring_view in_Name) override;
-    std::int16_t CheckIndex() override;
+    KrdTableAnswer CreateIndex(wstring_view in_Name) override;
+    KrdTableAnswer CheckIndex() override;
     bool SetAutoOpen(bool in_bAutoOpen) override;
-    [[nodiscard]] std::int16_t Open(wstring_view in_Path, std::uint8_t in_Create,
-                                    std::uint8_t in_Reserved, std::uint8_t in_CreationOption,
-                                    std::uint8_t in_Shareable) override;
-    [[nodiscard]] std::int16_t Close() override;
+    KrdTableAnswer Open(wstring_view in_Path, std::uint8_t in_Create, std::uint8_t in_Reserved,
+                        std::uint8_t in_CreationOption, std::uint8_t in_Shareable) override;
+    KrdTableAnswer Close() override;
 
-    [[nodiscard]] std::int16_t LockRecord() override;
-    [[nodiscard]] std::int16_t Flush() override;
-    [[nodiscard]] std::int16_t AppendStart() override;
-    [[nodiscard]] std::int16_t Blank() override;
-    [[nodiscard]] std::int16_t Append() override;
+    KrdTableAnswer LockRecord() override;
+    KrdTableAnswer Flush() override;
+    KrdTableAnswer AppendStart() override;
+    KrdTableAnswer Blank() override;
+    KrdTableAnswer Append() override;
 
     std::uint32_t GetFieldLength(const char* in_pField) override;
-    [[nodiscard]] std::int16_t ExportFieldToFile(const char* in_pField,
-                                                 wstring_view in_Path) override;
-    [[nodiscard]] std::int16_t ExportFieldToStream(const char* in_pField,
-                                                   std::ostream& io_Stream) override;
-    [[nodiscard]] std::int16_t GetChar(const char* in_pField, char& io_cValue) override;
-    [[nodiscard]] std::int16_t GetUInt32(const char* in_pField, std::uint32_t& io_lValue) override;
-    [[nodiscard]] std::int16_t GetInt16(const char* in_pField, std::int16_t& io_sValue) override;
-    [[nodiscard]] std::int16_t GetInt32(const char* in_pField, std::int32_t& io_lValue) override;
-    [[nodiscard]] std::int16_t GetString(const char* in_pField, wstring& io_Value) override;
+    KrdTableAnswer ExportFieldToFile(const char* in_pField, wstring_view in_Path) override;
+    KrdTableAnswer ExportFieldToStream(const char* in_pField, std::ostream& io_Stream) override;
+    KrdTableAnswer GetChar(const char* in_pField, char& io_cValue) override;
+    KrdTableAnswer GetUInt32(const char* in_pField, std::uint32_t& io_lValue) override;
+    KrdTableAnswer GetInt16(const char* in_pField, std::int16_t& io_sValue) override;
+    KrdTableAnswer GetInt32(const char* in_pField, std::int32_t& io_lValue) override;
+    KrdTableAnswer GetString(const char* in_pField, wstring& io_Value) override;
     [[nodiscard]] std::int32_t GetBytes(const char* in_pField, std::uint8_t* io_pBuffer,
                                         std::uint32_t in_lLength) override;
-    [[nodiscard]] std::int16_t AssignFromFile(const char* in_pField, wstring_view in_Path) override;
-    [[nodiscard]] std::int16_t AssignFromStream(const char* in_pField,
-                                                std::istream& io_Stream) override;
-    [[nodiscard]] std::int16_t AssignText(const char* in_pField, const char* in_pText,
-                                          const char* in_pPicture) override;
-    [[nodiscard]] std::int16_t AssignByte(const char* in_pField, std::uint8_t in_Value) override;
-    [[nodiscard]] std::int16_t AssignUInt32(const char* in_pField,
-                                            std::uint32_t in_lValue) override;
-    [[nodiscard]] std::int16_t AssignInt16(const char* in_pField, std::int16_t in_sValue) override;
-    [[nodiscard]] std::int16_t AssignInt32(const char* in_pField, std::int32_t in_lValue) override;
-    [[nodiscard]] std::int16_t AssignString(const char* in_pField, wstring_view in_Value) override;
-    [[nodiscard]] std::int16_t AssignBytes(const char* in_pField, const std::uint8_t* in_pBytes,
-                                           std::uint32_t in_lLength) override;
+    KrdTableAnswer AssignFromFile(const char* in_pField, wstring_view in_Path) override;
+    KrdTableAnswer AssignFromStream(const char* in_pField, std::istream& io_Stream) override;
+    KrdTableAnswer AssignText(const char* in_pField, const char* in_pText,
+                              const char* in_pPicture) override;
+    KrdTableAnswer AssignByte(const char* in_pField, std::uint8_t in_Value) override;
+    KrdTableAnswer AssignUInt32(const char* in_pField, std::uint32_t in_lValue) override;
+    KrdTableAnswer AssignInt16(const char* in_pField, std::int16_t in_sValue) override;
+    KrdTableAnswer AssignInt32(const char* in_pField, std::int32_t in_lValue) override;
+    KrdTableAnswer AssignString(const char* in_pField, wstring_view in_Value) override;
+    KrdTableAnswer AssignBytes(const char* in_pField, const std::uint8_t* in_pBytes,
+                               std::uint32_t in_lLength) override;
 
-    [[nodiscard]] std::int16_t GoTo(std::int32_t in_lRecord) override;
-    [[nodiscard]] std::int16_t Top(const char* in_pTag) override;
-    [[nodiscard]] std::int16_t Bottom(const char* in_pTag) override;
-    [[nodiscard]] std::int16_t Skip(const char* in_pTag, std::int32_t in_lCount) override;
+    KrdTableAnswer GoTo(std::int32_t in_lRecord) override;
+    KrdTableAnswer Top(const char* in_pTag) override;
+    KrdTableAnswer Bottom(const char* in_pTag) override;
+    KrdTableAnswer Skip(const char* in_pTag, std::int32_t in_lCount) override;
     bool IsBof() override;
     bool IsEof() override;
     double GetPosition(const char* in_pTag) override;
-    [[nodiscard]] std::int16_t SetPosition(double in_Position, const char* in_pTag) override;
+    KrdTableAnswer SetPosition(double in_Position, const char* in_pTag) override;
 
-    [[nodiscard]] std::int16_t SeekStringPair(wstring_view in_First, wstring_view in_Second,
-                                              const char* in_pTag, bool in_bFromStart) override;
-    [[nodiscard]] std::int16_t SeekStringIntPair(std::int32_t in_lValue, wstring_view in_Text,
-                                                 const char* in_pTag, bool in_bFromStart) override;
-    [[nodiscard]] std::int16_t SeekByteString(std::uint8_t in_Value, wstring_view in_Text,
-                                              const char* in_pTag, bool in_bFromStart) override;
-    [[nodiscard]] std::int16_t SeekStringByte(wstring_view in_Text, std::uint8_t in_Value,
-                                              const char* in_pTag, bool in_bFromStart) override;
-    [[nodiscard]] std::int16_t SeekInt32Pair(std::int32_t in_lFirst, std::int32_t in_lSecond,
-                                             const char* in_pTag, bool in_bFromStart) override;
-    [[nodiscard]] std::int16_t SeekUInt32(std::uint32_t in_lValue, const char* in_pTag,
-                                          bool in_bFromStart) override;
-    [[nodiscard]] std::int16_t SeekInt16(std::int16_t in_sValue, const char* in_pTag,
-                                         bool in_bFromStart) override;
-    [[nodiscard]] std::int16_t SeekByte(std::uint8_t in_Value, const char* in_pTag,
-                                        bool in_bFromStart) override;
-    [[nodiscard]] std::int16_t SeekInt32(std::int32_t in_lValue, const char* in_pTag,
-                                         bool in_bFromStart) override;
-    [[nodiscard]] std::int16_t SeekBytes(const std::uint8_t* in_pKey, std::uint32_t in_lLength,
-                                         const char* in_pTag, bool in_bFromStart) override;
-    [[nodiscard]] std::int16_t SeekString(wstring_view in_Text, const char* in_pTag,
-                                          bool in_bFromStart) override;
-    [[nodiscard]] std::int16_t Seek(wstring_view in_Key, const char* in_pTag,
-                                    bool in_bFromStart) override;
+    KrdTableAnswer SeekStringPair(wstring_view in_First, wstring_view in_Second,
+                                  const char* in_pTag, bool in_bFromStart) override;
+    KrdTableAnswer SeekStringIntPair(std::int32_t in_lValue, wstring_view in_Text,
+                                     const char* in_pTag, bool in_bFromStart) override;
+    KrdTableAnswer SeekByteString(std::uint8_t in_Value, wstring_view in_Text, const char* in_pTag,
+                                  bool in_bFromStart) override;
+    KrdTableAnswer SeekStringByte(wstring_view in_Text, std::uint8_t in_Value, const char* in_pTag,
+                                  bool in_bFromStart) override;
+    KrdTableAnswer SeekInt32Pair(std::int32_t in_lFirst, std::int32_t in_lSecond,
+                                 const char* in_pTag, bool in_bFromStart) override;
+    KrdTableAnswer SeekUInt32(std::uint32_t in_lValue, const char* in_pTag,
+                              bool in_bFromStart) override;
+    KrdTableAnswer SeekInt16(std::int16_t in_sValue, const char* in_pTag,
+                             bool in_bFromStart) override;
+    KrdTableAnswer SeekByte(std::uint8_t in_Value, const char* in_pTag,
+                            bool in_bFromStart) override;
+    KrdTableAnswer SeekInt32(std::int32_t in_lValue, const char* in_pTag,
+                             bool in_bFromStart) override;
+    KrdTableAnswer SeekBytes(const std::uint8_t* in_pKey, std::uint32_t in_lLength,
+                             const char* in_pTag, bool in_bFromStart) override;
+    KrdTableAnswer SeekString(wstring_view in_Text, const char* in_pTag,
+                              bool in_bFromStart) override;
+    KrdTableAnswer Seek(wstring_view in_Key, const char* in_pTag, bool in_bFromStart) override;
 
-    [[nodiscard]] std::int16_t DeleteRecord(std::int32_t in_lRecord) override;
+    KrdTableAnswer DeleteRecord(std::int32_t in_lRecord) override;
     std::int32_t GetRecordCount() override;
     std::int32_t GetRecordNumber() override;
-    [[nodiscard]] std::int16_t WriteRecord() override;
-    [[nodiscard]] std::int16_t Unlock() override;
-    [[nodiscard]] std::int16_t Pack(std::int32_t in_lIgnored = 0) override;
+    KrdTableAnswer WriteRecord() override;
+    KrdTableAnswer Unlock() override;
+    KrdTableAnswer Pack(std::int32_t in_lIgnored = 0) override;
 
     bool GetTableName(wstring& io_Name) override;
     bool HasField(const char* in_pField) override;
@@ -161,9 +155,10 @@ public:
 private:
     // The thread's manager when this table uses one (see KrdThreadTableState.h), else null.
     KrdTableManager* Manager() const;
-    // Hands the open file to the manager (shareable table) or closes it; true when the engine
-    // reports no failure.
-    bool DisposeHandle();
+    // Hands the open file to the manager (shareable table) or closes it; the file is let go
+    // whatever fails. The cause (recorded as the last status) when a batch's records cannot be
+    // written or the engine's close fails, else success.
+    plat::Status DisposeHandle();
     // The gate of every write: true for a table open for writing. A table open read-only (its
     // open for writing was refused, or a kept handle was read-only) is opened again for
     // writing, standing on the same record; while another program keeps others from writing
@@ -173,7 +168,7 @@ private:
     bool WritableAgain();
     // Creates the table's files from the field and tag lists and keeps them open; records the
     // outcome as the last status.
-    std::int16_t CreateTable(const std::string& in_Base, const std::string& in_HostBase);
+    KrdTableAnswer CreateTable(const std::string& in_Base, const std::string& in_HostBase);
     // Opens the data file with its production index; null on failure, with the engine's
     // reason in io_Cause: the file layer's (not found, read-only, in use, with the file's
     // path), or, when the data file opens but its index does not, the index's (the tag, its
@@ -189,47 +184,67 @@ private:
         const std::string& in_HostBase, plat::Status& io_Cause);
 
     // Failures (KrdTableFailure.cpp). Each records the reason of a failing operation as the
-    // last status (GetLastStatus), then answers the operation's failure value, -1. in_pAction says
-    // what was being done
-    // ("write a record of"); the table's path follows it in the message.
+    // last status (GetLastStatus) and answers the operation's failure value, -1, with that
+    // reason. in_pAction says what was being done ("write a record of"); the table's path
+    // follows it in the message.
     // The table refused before reaching the engine: the tables' lock not obtained
     // (in_bLocked false), no table open, or (in_bWriting) a table opened read-only.
-    std::int16_t Refused(bool in_bLocked, const char* in_pAction, bool in_bWriting = false);
+    KrdTableAnswer Refused(bool in_bLocked, const char* in_pAction, bool in_bWriting = false);
     // The failure of an operation (in_What: "cannot <action> <path>") whose wait for the
     // tables' lock ended without it: the lock file and its holder named.
     plat::Status LockNotGiven(const std::string& in_What) const;
     // The engine answered in_Result (not kOk): its reason, from the thread's engine context,
     // after "cannot <action>" and the table's path unless the reason names a file of the
     // table already (NamesOwnFile): the message names the file once.
-    std::int16_t EngineFailed(plat::xbase::EngineResult in_Result, const char* in_pAction);
+    KrdTableAnswer EngineFailed(plat::xbase::EngineResult in_Result, const char* in_pAction);
     // Whether in_Text names a file of the open table (its host base path, data or memo file).
     bool NamesOwnFile(const std::string& in_Text) const;
     // 0 for kOk, else EngineFailed.
-    std::int16_t Checked(plat::xbase::EngineResult in_Result, const char* in_pAction) {
-        return in_Result == plat::xbase::EngineResult::kOk ? 0
+    KrdTableAnswer Checked(plat::xbase::EngineResult in_Result, const char* in_pAction) {
+        return in_Result == plat::xbase::EngineResult::kOk ? KrdTableAnswer()
                                                            : EngineFailed(in_Result, in_pAction);
     }
     // The engine's own number for in_Result, as the operations that answer it do; a result
-    // other than kOk is recorded as by EngineFailed.
-    std::int16_t Kept(plat::xbase::EngineResult in_Result, const char* in_pAction) {
-        if (in_Result != plat::xbase::EngineResult::kOk) {
-            EngineFailed(in_Result, in_pAction);
+    // other than kOk is recorded as by EngineFailed and carried with the number.
+    KrdTableAnswer Kept(plat::xbase::EngineResult in_Result, const char* in_pAction) {
+        if (in_Result == plat::xbase::EngineResult::kOk) {
+            return {};
         }
-        return static_cast<std::int16_t>(in_Result);
+        return KrdTableAnswer(static_cast<std::int16_t>(in_Result),
+                              EngineFailed(in_Result, in_pAction).GetStatus());
     }
     // The operation found no record to stand on (ErrorCode::NotFound), in_Why saying why.
-    std::int16_t NotThere(const char* in_pAction, const std::string& in_Why);
-    // Records in_Cause (a failure) as above and answers -1.
-    std::int16_t Failed(plat::Status in_Cause);
+    KrdTableAnswer NotThere(const char* in_pAction, const std::string& in_Why);
+    // The operation cannot be done (in_Code), in_Why saying why.
+    KrdTableAnswer Cannot(plat::ErrorCode in_Code, const char* in_pAction,
+                          const std::string& in_Why);
+    // The caller asked for what the table does not have or gave nothing to work with (a field
+    // it lacks, a field of another kind, no name, no key): the answer carries why, and the
+    // table records nothing, as a question answered (HasField) records nothing.
+    KrdTableAnswer Unrecorded(plat::ErrorCode in_Code, const char* in_pAction,
+                              const std::string& in_Why) const;
+    // A value operation that found no field in_pField to work on: the tables' lock not
+    // obtained (Refused), no table open or no such field (Unrecorded).
+    KrdTableAnswer FieldRefused(bool in_bLocked, const char* in_pAction, const char* in_pField);
+    // Records in_Cause (a failure) as above and answers -1 with it.
+    KrdTableAnswer Failed(plat::Status in_Cause);
+
+    // A field or tag not defined for want of the tables' lock: Refused, and the cause kept as
+    // the lost definition (the first one lost).
+    KrdTableAnswer DefinitionLost();
 
     // Values (KrdTableValues.cpp).
     const plat::xbase::FieldLayout* FindField(const char* in_pField) const;
     // The field's value: a character field's bytes, a memo field's value expanded. False on
     // a failed read (damaged memo value).
     bool ReadValue(const plat::xbase::FieldLayout& in_Field, std::vector<std::uint8_t>& io_Value);
+    // Why an export of in_pFieldName (in_pField as found) cannot begin: done (0) when it can,
+    // else FieldRefused, or a field that is no memo (carried only).
+    KrdTableAnswer ExportRefused(bool in_bLocked, const plat::xbase::FieldLayout* in_pField,
+                                 const char* in_pFieldName);
     // Stores bytes as a field's value: blank-padded into a character field, as a memo value
     // into a memo field.
-    std::int16_t StoreValue(const char* in_pField, std::span<const std::uint8_t> in_Value);
+    KrdTableAnswer StoreValue(const char* in_pField, std::span<const std::uint8_t> in_Value);
 
     // Navigation (KrdTableNavigation.cpp).
     // Selects the order of in_pTag (null or "": record-number order) unless it is the one
@@ -254,9 +269,8 @@ private:
     // first: a mark that cannot be read leaves the handle on no record, and the move fails.
     // Each mark is asked for as a walk asks it (IsDeletedInWalk), so the marks of the records
     // ahead are loading while the steps to them are made.
-    std::int16_t SkipDeleted(std::int32_t in_lCount, plat::xbase::EngineResult in_Reached);
-    [[nodiscard]] std::int16_t SeekKey(const std::string& in_Key, const char* in_pTag,
-                                       bool in_bFromStart);
+    KrdTableAnswer SkipDeleted(std::int32_t in_lCount, plat::xbase::EngineResult in_Reached);
+    KrdTableAnswer SeekKey(const std::string& in_Key, const char* in_pTag, bool in_bFromStart);
     std::unique_ptr<KruSemaphore> m_pSemaphore;
     std::shared_ptr<plat::xbase::Context> m_pContext;  // the thread's engine context
     bool m_bUnlockAfterAppend = false;
@@ -264,6 +278,11 @@ private:
     KrdTableHandle m_Handle;  // the open data file; empty while closed
     KrdFieldList m_Fields;
     KrdTagList m_Tags;
+    // Why a field or tag was not defined for want of the tables' lock, or success: the lists
+    // lack it for good, so every create from them (Open with create, CreateIndex) fails with
+    // that cause instead of making a table or index without it. A definition the caller's
+    // own input made fail (no name, a tag name too long) is the caller's to mend and redo.
+    plat::Status m_LostDefinition;
     bool m_bPackPending = false;
     std::size_t m_lTagCursor = 0;
     // The order last selected on the open file ("" for record-number order), valid while

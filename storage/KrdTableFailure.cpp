@@ -18,14 +18,37 @@ std::string WhatFailed(const char* in_pAction, const wstring& in_Path) {
 
 }  // namespace
 
-std::int16_t KrdTableCodebase::NotThere(const char* in_pAction, const std::string& in_Why) {
-    return Failed(plat::Status::Failure(plat::ErrorCode::NotFound,
-                                        WhatFailed(in_pAction, m_Path) + ": " + in_Why));
+KrdTableAnswer KrdTableCodebase::NotThere(const char* in_pAction, const std::string& in_Why) {
+    return Cannot(plat::ErrorCode::NotFound, in_pAction, in_Why);
 }
 
-std::int16_t KrdTableCodebase::Failed(plat::Status in_Cause) {
-    SetLastStatus(std::move(in_Cause));
-    return -1;
+KrdTableAnswer KrdTableCodebase::Cannot(plat::ErrorCode in_Code, const char* in_pAction,
+                                        const std::string& in_Why) {
+    return Failed(plat::Status::Failure(in_Code, WhatFailed(in_pAction, m_Path) + ": " + in_Why));
+}
+
+KrdTableAnswer KrdTableCodebase::Unrecorded(plat::ErrorCode in_Code, const char* in_pAction,
+                                            const std::string& in_Why) const {
+    return KrdTableAnswer(
+        plat::Status::Failure(in_Code, WhatFailed(in_pAction, m_Path) + ": " + in_Why));
+}
+
+KrdTableAnswer KrdTableCodebase::FieldRefused(bool in_bLocked, const char* in_pAction,
+                                              const char* in_pField) {
+    if (!in_bLocked) {
+        return Refused(false, in_pAction);
+    }
+    if (!m_Handle) {
+        return Unrecorded(plat::ErrorCode::NotFound, in_pAction, "it is not open");
+    }
+    return Unrecorded(
+        plat::ErrorCode::NotFound, in_pAction,
+        std::string("it has no field ") + (in_pField != nullptr ? in_pField : "(none)"));
+}
+
+KrdTableAnswer KrdTableCodebase::Failed(plat::Status in_Cause) {
+    SetLastStatus(in_Cause);
+    return KrdTableAnswer(std::move(in_Cause));
 }
 
 plat::Status KrdTableCodebase::LockNotGiven(const std::string& in_What) const {
@@ -40,7 +63,8 @@ plat::Status KrdTableCodebase::LockNotGiven(const std::string& in_What) const {
             (holder.empty() ? std::string() : " (" + holder + " holds it)"));
 }
 
-std::int16_t KrdTableCodebase::Refused(bool in_bLocked, const char* in_pAction, bool in_bWriting) {
+KrdTableAnswer KrdTableCodebase::Refused(bool in_bLocked, const char* in_pAction,
+                                         bool in_bWriting) {
     const std::string what = WhatFailed(in_pAction, m_Path);
     if (!in_bLocked) {
         return Failed(LockNotGiven(what));
@@ -78,7 +102,7 @@ bool KrdTableCodebase::NamesOwnFile(const std::string& in_Text) const {
     return false;
 }
 
-std::int16_t KrdTableCodebase::EngineFailed(EngineResult in_Result, const char* in_pAction) {
+KrdTableAnswer KrdTableCodebase::EngineFailed(EngineResult in_Result, const char* in_pAction) {
     // The engine's text names the host file and the cause (a lock: the record and the file
     // another open holds it in); its code and host error number stay with it. The file is
     // named once: by the engine's text when it names a file of this table.

@@ -65,6 +65,9 @@ EngineResult GoToRecordOrderPosition(plat::xbase::DataFile& io_File, double in_P
 // files: a data file without its index would be taken for the table by the next run, which
 // then could neither open it nor create it anew. (The data file's own create removes what
 // it made when it fails; a create refused before it touched anything removes nothing.)
+// What a seek that fails could not do, for its message.
+constexpr const char* kSeekAction = "seek a key in";
+
 void RemoveHalfMadeTable(const std::string& in_HostBase) {
     for (const char* pExtension : {".dbf", ".fpt", ".cdx"}) {
         // Best effort: the index's failure is the one reported.
@@ -75,17 +78,16 @@ void RemoveHalfMadeTable(const std::string& in_HostBase) {
 
 }  // namespace
 
-std::int16_t KrdTableCodebase::CreateTable(const std::string& in_Base,
-                                           const std::string& in_HostBase) {
+KrdTableAnswer KrdTableCodebase::CreateTable(const std::string& in_Base,
+                                             const std::string& in_HostBase) {
     m_pContext->GetSettings().m_bReadOnly = false;
     // No manager may keep the files that are about to be replaced.
     NotifyFileReplacedA(in_Base.c_str());
     // A read-only file is never replaced, whoever runs the program.
     if (HasReadOnlyTableFileA(in_Base.c_str())) {
-        SetLastStatus(plat::Status::Failure(
+        return Failed(plat::Status::Failure(
             plat::ErrorCode::ReadOnly,
             "cannot replace the table " + in_HostBase + ": a file of it is read-only"));
-        return -1;
     }
     std::vector<plat::xbase::FieldDefinition> fields;
     for (const KrdFieldInfo& field : m_Fields.GetFields()) {
@@ -96,21 +98,20 @@ std::int16_t KrdTableCodebase::CreateTable(const std::string& in_Base,
     m_pContext->ClearError();
     std::unique_ptr<DataFile> pFile = DataFile::Create(*m_pContext, in_HostBase, fields);
     if (!pFile) {
-        SetLastStatus(m_pContext->LastFailure());
-        return -1;
+        return Failed(m_pContext->LastFailure());
     }
     if (!m_Tags.IsEmpty() &&
         (!plat::xbase::IndexedTable::Create(*pFile, TagDefinitions(m_Tags),
                                             CreationCollation(m_CreationOption)) ||
          pFile->SetProductionIndexFlag(true) != EngineResult::kOk)) {
-        SetLastStatus(m_pContext->LastFailure());
+        KrdTableAnswer failed = Failed(m_pContext->LastFailure());
         pFile.reset();
         RemoveHalfMadeTable(in_HostBase);
-        return -1;
+        return failed;
     }
     m_Handle = KrdTableHandle(m_pContext, std::move(pFile));
     SetLastStatus({});
-    return 0;
+    return {};
 }
 
 std::unique_ptr<DataFile> KrdTableCodebase::OpenDataFile(const std::string& in_HostBase,
@@ -187,11 +188,19 @@ std::unique_ptr<KrdTagInfo> KrdTableCodebase::NextTag() {
     return pTag;
 }
 
-std::int16_t KrdTableCodebase::CreateIndex(wstring_view in_Name) {
+KrdTableAnswer KrdTableCodebase::CreateIndex(wstring_view in_Name) {
     KrdTableLockGuard lock(*m_pSemaphore, m_bLockHeld);
+    constexpr const char* kAction = "create the index of";
+    if (!lock || !m_Handle || m_bReadOnly) {
+        return Refused(static_cast<bool>(lock), kAction, true);
+    }
+    if (!m_LostDefinition.IsOk()) {
+        return Failed(m_LostDefinition);
+    }
     // The engine keeps one index per table, its production index base + ".cdx".
-    if (!lock || !m_Handle || !in_Name.empty() || m_bReadOnly) {
-        return -1;
+    if (!in_Name.empty()) {
+        return Cannot(plat::ErrorCode::Unsupported, kAction,
+                      "a table has one index, its production index, not " + NarrowText(in_Name));
     }
     m_bTagSelected = false;
     // The tags' collation is the one the opener gives for the table (its definition), never
@@ -201,26 +210,25 @@ std::int16_t KrdTableCodebase::CreateIndex(wstring_view in_Name) {
     auto pIndex = plat::xbase::IndexedTable::Create(*m_Handle, TagDefinitions(m_Tags),
                                                     CreationCollation(m_CreationOption));
     if (pIndex && m_Handle->SetProductionIndexFlag(true) == EngineResult::kOk) {
-        return 0;
+        return {};
     }
-    return EngineFailed(EngineResult::kFailed, "create the index of");
+    return EngineFailed(EngineResult::kFailed, kAction);
 }
 
-std::int16_t KrdTableCodebase::CheckIndex() {
+KrdTableAnswer KrdTableCodebase::CheckIndex() {
     KrdTableLockGuard lock(*m_pSemaphore, m_bLockHeld);
     if (!lock || !m_Handle) {
-        return -1;
+        return Refused(static_cast<bool>(lock), "check the index of");
     }
     plat::xbase::IndexedTable* pIndex = IndexOf(m_Handle);
     if (pIndex == nullptr) {
-        return 0;
+        return {};
     }
     plat::Status checked = pIndex->CheckAgainstRecords();
     if (!checked) {
-        SetLastStatus(std::move(checked));
-        return -1;
+        return Failed(std::move(checked));
     }
-    return 0;
+    return {};
 }
 
 double KrdTableCodebase::GetPosition(const char* in_pTag) {
@@ -236,32 +244,35 @@ double KrdTableCodebase::GetPosition(const char* in_pTag) {
     return pIndex != nullptr ? pIndex->Position() : RecordOrderPosition(*m_Handle);
 }
 
-std::int16_t KrdTableCodebase::SetPosition(double in_Position, const char* in_pTag) {
+KrdTableAnswer KrdTableCodebase::SetPosition(double in_Position, const char* in_pTag) {
     KrdTableLockGuard lock(*m_pSemaphore, m_bLockHeld);
     if (!lock || !m_Handle) {
-        return -1;
+        return Refused(static_cast<bool>(lock), "move in the records of");
     }
     SelectTag(in_pTag);
     plat::xbase::IndexedTable* pIndex = IndexOf(m_Handle);
     EngineResult result = pIndex != nullptr ? pIndex->SetPosition(in_Position)
                                             : GoToRecordOrderPosition(*m_Handle, in_Position);
     // Never left on a marked record: on to the next live one, or back to the last.
-    if (SkipDeleted(1, result) == 0) {
-        return 0;
+    KrdTableAnswer reached = SkipDeleted(1, result);
+    if (reached.IsDone() || !m_Handle->IsEof()) {
+        return reached;
     }
-    return m_Handle->IsEof() ? Bottom(in_pTag) : -1;
+    return Bottom(in_pTag);
 }
 
-std::int16_t KrdTableCodebase::SeekKey(const std::string& in_Key, const char* in_pTag,
-                                       bool in_bFromStart) {
+KrdTableAnswer KrdTableCodebase::SeekKey(const std::string& in_Key, const char* in_pTag,
+                                         bool in_bFromStart) {
     KrdTableLockGuard lock(*m_pSemaphore, m_bLockHeld);
     if (!lock || !m_Handle) {
-        return -1;
+        return Refused(static_cast<bool>(lock), kSeekAction);
     }
     SelectTag(in_pTag);
     plat::xbase::IndexedTable* pIndex = IndexOf(m_Handle);
     if (pIndex == nullptr) {
-        return -1;
+        // Keys are sought in a tag: a table without its index cannot answer whether the key
+        // is there.
+        return Cannot(plat::ErrorCode::NotFound, kSeekAction, "it has no index");
     }
     using plat::xbase::IndexSeek;
     IndexSeek found = pIndex->Seek(in_Key, in_bFromStart);
@@ -270,84 +281,85 @@ std::int16_t KrdTableCodebase::SeekKey(const std::string& in_Key, const char* in
     }
     if (found == IndexSeek::kFailed) {
         // The index could not be read (damaged, or the host refused): not a key not found.
-        return EngineFailed(EngineResult::kFailed, "seek a key in");
+        return EngineFailed(EngineResult::kFailed, kSeekAction);
     }
-    // A key not found is no failure: GetLastStatus tells the two apart.
+    // A key not found is no failure: the answer says so, and GetLastStatus is success.
     SetLastStatus({});
-    return found == IndexSeek::kExact ? 0 : -1;
+    return found == IndexSeek::kExact ? KrdTableAnswer() : KrdTableAnswer::NoneThere();
 }
 
 // ---- the seek kinds: each builds its key --------------------------------------------------
 
-std::int16_t KrdTableCodebase::SeekStringPair(wstring_view in_First, wstring_view in_Second,
-                                              const char* in_pTag, bool in_bFromStart) {
+KrdTableAnswer KrdTableCodebase::SeekStringPair(wstring_view in_First, wstring_view in_Second,
+                                                const char* in_pTag, bool in_bFromStart) {
     return SeekKey(NarrowText(in_First) + NarrowText(in_Second), in_pTag, in_bFromStart);
 }
 
-std::int16_t KrdTableCodebase::SeekStringIntPair(std::int32_t in_lValue, wstring_view in_Text,
-                                                 const char* in_pTag, bool in_bFromStart) {
+KrdTableAnswer KrdTableCodebase::SeekStringIntPair(std::int32_t in_lValue, wstring_view in_Text,
+                                                   const char* in_pTag, bool in_bFromStart) {
     std::string key;
     KrdBigEndianKey::Append32(key, static_cast<std::uint32_t>(in_lValue));
     return SeekKey(key + NarrowText(in_Text), in_pTag, in_bFromStart);
 }
 
-std::int16_t KrdTableCodebase::SeekByteString(std::uint8_t in_Value, wstring_view in_Text,
-                                              const char* in_pTag, bool in_bFromStart) {
+KrdTableAnswer KrdTableCodebase::SeekByteString(std::uint8_t in_Value, wstring_view in_Text,
+                                                const char* in_pTag, bool in_bFromStart) {
     return SeekKey(static_cast<char>(in_Value) + NarrowText(in_Text), in_pTag, in_bFromStart);
 }
 
-std::int16_t KrdTableCodebase::SeekStringByte(wstring_view in_Text, std::uint8_t in_Value,
-                                              const char* in_pTag, bool in_bFromStart) {
+KrdTableAnswer KrdTableCodebase::SeekStringByte(wstring_view in_Text, std::uint8_t in_Value,
+                                                const char* in_pTag, bool in_bFromStart) {
     return SeekKey(NarrowText(in_Text) + static_cast<char>(in_Value), in_pTag, in_bFromStart);
 }
 
-std::int16_t KrdTableCodebase::SeekInt32Pair(std::int32_t in_lFirst, std::int32_t in_lSecond,
-                                             const char* in_pTag, bool in_bFromStart) {
+KrdTableAnswer KrdTableCodebase::SeekInt32Pair(std::int32_t in_lFirst, std::int32_t in_lSecond,
+                                               const char* in_pTag, bool in_bFromStart) {
     std::string key;
     KrdBigEndianKey::Append32(key, static_cast<std::uint32_t>(in_lFirst));
     KrdBigEndianKey::Append32(key, static_cast<std::uint32_t>(in_lSecond));
     return SeekKey(key, in_pTag, in_bFromStart);
 }
 
-std::int16_t KrdTableCodebase::SeekUInt32(std::uint32_t in_lValue, const char* in_pTag,
-                                          bool in_bFromStart) {
+KrdTableAnswer KrdTableCodebase::SeekUInt32(std::uint32_t in_lValue, const char* in_pTag,
+                                            bool in_bFromStart) {
     std::string key;
     KrdBigEndianKey::Append32(key, in_lValue);
     return SeekKey(key, in_pTag, in_bFromStart);
 }
 
-std::int16_t KrdTableCodebase::SeekInt16(std::int16_t in_sValue, const char* in_pTag,
-                                         bool in_bFromStart) {
+KrdTableAnswer KrdTableCodebase::SeekInt16(std::int16_t in_sValue, const char* in_pTag,
+                                           bool in_bFromStart) {
     std::string key;
     KrdBigEndianKey::Append16(key, static_cast<std::uint16_t>(in_sValue));
     return SeekKey(key, in_pTag, in_bFromStart);
 }
 
-std::int16_t KrdTableCodebase::SeekByte(std::uint8_t in_Value, const char* in_pTag,
-                                        bool in_bFromStart) {
+KrdTableAnswer KrdTableCodebase::SeekByte(std::uint8_t in_Value, const char* in_pTag,
+                                          bool in_bFromStart) {
     return SeekKey(std::string(1, static_cast<char>(in_Value)), in_pTag, in_bFromStart);
 }
 
-std::int16_t KrdTableCodebase::SeekInt32(std::int32_t in_lValue, const char* in_pTag,
-                                         bool in_bFromStart) {
+KrdTableAnswer KrdTableCodebase::SeekInt32(std::int32_t in_lValue, const char* in_pTag,
+                                           bool in_bFromStart) {
     return SeekUInt32(static_cast<std::uint32_t>(in_lValue), in_pTag, in_bFromStart);
 }
 
-std::int16_t KrdTableCodebase::SeekBytes(const std::uint8_t* in_pKey, std::uint32_t in_lLength,
-                                         const char* in_pTag, bool in_bFromStart) {
+KrdTableAnswer KrdTableCodebase::SeekBytes(const std::uint8_t* in_pKey, std::uint32_t in_lLength,
+                                           const char* in_pTag, bool in_bFromStart) {
     if (in_pKey == nullptr && in_lLength != 0) {
-        return -1;
+        return Cannot(plat::ErrorCode::InvalidName, kSeekAction, "no key bytes given");
     }
     return SeekKey(std::string(reinterpret_cast<const char*>(in_pKey), in_lLength), in_pTag,
                    in_bFromStart);
 }
 
-std::int16_t KrdTableCodebase::SeekString(wstring_view in_Text, const char* in_pTag,
-                                          bool in_bFromStart) {
+KrdTableAnswer KrdTableCodebase::SeekString(wstring_view in_Text, const char* in_pTag,
+                                            bool in_bFromStart) {
     return SeekKey(NarrowText(in_Text), in_pTag, in_bFromStart);
 }
 
-std::int16_t KrdTableCodebase::Seek(wstring_view in_Key, const char* in_pTag, bool in_bFromStart) {
+KrdTableAnswer KrdTableCodebase::Seek(wstring_view in_Key, const char* in_pTag,
+                                      bool in_bFromStart) {
     NarrowText(m_SoughtKey, in_Key);
     return SeekKey(m_SoughtKey, in_pTag, in_bFromStart);
 }

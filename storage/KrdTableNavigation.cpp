@@ -7,65 +7,74 @@
 
 using plat::xbase::EngineResult;
 
+namespace {
+
+// What a move that fails could not do, for its message.
+constexpr const char* kWalkAction = "walk the records of";
+
+}  // namespace
+
 // ---- navigation --------------------------------------------------------------------------
 
-std::int16_t KrdTableCodebase::GoTo(std::int32_t in_lRecord) {
+KrdTableAnswer KrdTableCodebase::GoTo(std::int32_t in_lRecord) {
     KrdTableLockGuard lock(*m_pSemaphore, m_bLockHeld);
-    if (!lock || !m_Handle) {
-        return -1;
-    }
     constexpr const char* kAction = "go to a record of";
+    if (!lock || !m_Handle) {
+        return Refused(static_cast<bool>(lock), kAction);
+    }
     if (const EngineResult reached = m_Handle->Go(in_lRecord); reached != EngineResult::kOk) {
         return EngineFailed(reached, kAction);
     }
     if (m_Handle->IsDeleted()) {
         return NotThere(kAction, "record " + std::to_string(in_lRecord) + " is marked deleted");
     }
-    return 0;
+    return {};
 }
 
-std::int16_t KrdTableCodebase::SkipDeleted(std::int32_t in_lCount, EngineResult in_Reached) {
+KrdTableAnswer KrdTableCodebase::SkipDeleted(std::int32_t in_lCount, EngineResult in_Reached) {
     while (in_Reached == EngineResult::kOk && m_Handle->IsDeletedInWalk(in_lCount > 0)) {
         in_Reached = m_Handle->Skip(in_lCount);
     }
     if (in_Reached == EngineResult::kOk && m_Handle->RecordNumber() >= 1) {
-        return 0;
+        return {};
     }
     // The end of the order is the walk's end; anything else stopped it early (a damaged index,
     // a record that could not be read, a tag set aside): its cause is kept.
     if (in_Reached == EngineResult::kEof || in_Reached == EngineResult::kBof) {
-        return -1;
+        return KrdTableAnswer::NoneThere();
     }
     return EngineFailed(in_Reached == EngineResult::kOk ? EngineResult::kFailed : in_Reached,
-                        "walk the records of");
+                        kWalkAction);
 }
 
-std::int16_t KrdTableCodebase::Top(const char* in_pTag) {
+KrdTableAnswer KrdTableCodebase::Top(const char* in_pTag) {
     KrdTableLockGuard lock(*m_pSemaphore, m_bLockHeld);
     if (!lock || !m_Handle) {
-        return -1;
+        return Refused(static_cast<bool>(lock), kWalkAction);
     }
     SelectTag(in_pTag);
     return SkipDeleted(1, m_Handle->Top());
 }
 
-std::int16_t KrdTableCodebase::Bottom(const char* in_pTag) {
+KrdTableAnswer KrdTableCodebase::Bottom(const char* in_pTag) {
     KrdTableLockGuard lock(*m_pSemaphore, m_bLockHeld);
     if (!lock || !m_Handle) {
-        return -1;
+        return Refused(static_cast<bool>(lock), kWalkAction);
     }
     SelectTag(in_pTag);
     return SkipDeleted(-1, m_Handle->Bottom());
 }
 
-std::int16_t KrdTableCodebase::Skip(const char* in_pTag, std::int32_t in_lCount) {
+KrdTableAnswer KrdTableCodebase::Skip(const char* in_pTag, std::int32_t in_lCount) {
     KrdTableLockGuard lock(*m_pSemaphore, m_bLockHeld);
     if (!lock || !m_Handle) {
-        return -1;
+        return Refused(static_cast<bool>(lock), kWalkAction);
     }
     SelectTag(in_pTag);
     if (in_lCount == 0) {
-        return m_Handle->RecordNumber() >= 1 && !m_Handle->IsDeleted() ? 0 : -1;
+        return m_Handle->RecordNumber() >= 1 && !m_Handle->IsDeleted()
+                   ? KrdTableAnswer()
+                   : KrdTableAnswer::NoneThere();
     }
     return SkipDeleted(in_lCount, m_Handle->Skip(in_lCount));
 }
@@ -82,7 +91,7 @@ bool KrdTableCodebase::IsEof() {
 
 // ---- deletion and packing ----------------------------------------------------------------
 
-std::int16_t KrdTableCodebase::DeleteRecord(std::int32_t in_lRecord) {
+KrdTableAnswer KrdTableCodebase::DeleteRecord(std::int32_t in_lRecord) {
     KrdTableLockGuard lock(*m_pSemaphore, m_bLockHeld);
     constexpr const char* kAction = "delete a record of";
     if (!lock || !m_Handle || m_bReadOnly) {
@@ -94,7 +103,7 @@ std::int16_t KrdTableCodebase::DeleteRecord(std::int32_t in_lRecord) {
         }
     }
     if (m_Handle->RecordNumber() < 1) {
-        return -1;  // no record to delete: nothing failed that a reason could name
+        return KrdTableAnswer::NoneThere();  // no record to delete: nothing failed
     }
     if (const EngineResult deleted = m_Handle->Delete(); deleted != EngineResult::kOk) {
         return EngineFailed(deleted, kAction);
@@ -104,16 +113,16 @@ std::int16_t KrdTableCodebase::DeleteRecord(std::int32_t in_lRecord) {
         return EngineFailed(flushed, kAction);
     }
     m_bPackPending = true;
-    return 0;
+    return {};
 }
 
-std::int16_t KrdTableCodebase::Pack(std::int32_t /*in_lIgnored*/) {
+KrdTableAnswer KrdTableCodebase::Pack(std::int32_t /*in_lIgnored*/) {
     KrdTableLockGuard lock(*m_pSemaphore, m_bLockHeld);
     if (!lock || !m_Handle) {
         return Refused(static_cast<bool>(lock), "pack");
     }
     if (!m_bPackPending) {
-        return 0;
+        return {};
     }
     // No manager of any thread may keep the old files open while they are rewritten.
     NotifyFileReplaced(m_Path);

@@ -29,22 +29,22 @@ protected:
         TableTest::SetUp();
         m_pTable = std::make_unique<KrdTableCodebase>();
         KrdTable& table = *m_pTable;
-        table.AddField("ID", 'C', 4, 0);
-        table.AddField("SECOND", 'C', 4, 0);
-        table.AddField("SHORT", 'C', 2, 0);
-        table.AddField("KIND", 'C', 1, 0);
-        table.AddField("NAME", 'C', 10, 0);
-        table.AddField("CODE", 'C', 6, 0);
-        table.AddTag("ID", "ID", nullptr, false, false, false);
-        table.AddTag("IDSECOND", "ID+SECOND", nullptr, false, false, false);
-        table.AddTag("SHORT", "SHORT", nullptr, false, false, false);
-        table.AddTag("KIND", "KIND", nullptr, false, false, false);
-        table.AddTag("NAME", "NAME", nullptr, false, false, false);
-        table.AddTag("UNAME", "NAME", nullptr, false, false, true);
-        table.AddTag("NAMECODE", "NAME+CODE", nullptr, false, false, false);
-        table.AddTag("KINDNAME", "KIND+NAME", nullptr, false, false, false);
-        table.AddTag("NAMEKIND", "NAME+KIND", nullptr, false, false, false);
-        table.AddTag("IDNAME", "ID+NAME", nullptr, false, false, false);
+        EXPECT_EQ(0, table.AddField("ID", 'C', 4, 0));
+        EXPECT_EQ(0, table.AddField("SECOND", 'C', 4, 0));
+        EXPECT_EQ(0, table.AddField("SHORT", 'C', 2, 0));
+        EXPECT_EQ(0, table.AddField("KIND", 'C', 1, 0));
+        EXPECT_EQ(0, table.AddField("NAME", 'C', 10, 0));
+        EXPECT_EQ(0, table.AddField("CODE", 'C', 6, 0));
+        EXPECT_EQ(0, table.AddTag("ID", "ID", nullptr, false, false, false));
+        EXPECT_EQ(0, table.AddTag("IDSECOND", "ID+SECOND", nullptr, false, false, false));
+        EXPECT_EQ(0, table.AddTag("SHORT", "SHORT", nullptr, false, false, false));
+        EXPECT_EQ(0, table.AddTag("KIND", "KIND", nullptr, false, false, false));
+        EXPECT_EQ(0, table.AddTag("NAME", "NAME", nullptr, false, false, false));
+        EXPECT_EQ(0, table.AddTag("UNAME", "NAME", nullptr, false, false, true));
+        EXPECT_EQ(0, table.AddTag("NAMECODE", "NAME+CODE", nullptr, false, false, false));
+        EXPECT_EQ(0, table.AddTag("KINDNAME", "KIND+NAME", nullptr, false, false, false));
+        EXPECT_EQ(0, table.AddTag("NAMEKIND", "NAME+KIND", nullptr, false, false, false));
+        EXPECT_EQ(0, table.AddTag("IDNAME", "ID+NAME", nullptr, false, false, false));
         ASSERT_EQ(0, table.Open(Base("nav"), 1, 0, 0, 0));
     }
 
@@ -365,8 +365,8 @@ TEST_F(KrdTableNavigationTest, TagsAreListedAsDefined) {
 
 TEST_F(KrdTableNavigationTest, CreateIndexBuildsTheProductionIndexFromTheTagList) {
     KrdTableCodebase table;
-    table.AddField("ID", 'C', 4, 0);
-    table.AddField("NAME", 'C', 8, 0);
+    EXPECT_EQ(0, table.AddField("ID", 'C', 4, 0));
+    EXPECT_EQ(0, table.AddField("NAME", 'C', 8, 0));
     ASSERT_EQ(0, table.Open(Base("plain"), 1, 0, 0, 0));
     EXPECT_EQ(nullptr, table.FirstTag());
     EXPECT_FALSE(std::filesystem::exists(TempPath("plain.cdx")));
@@ -375,8 +375,8 @@ TEST_F(KrdTableNavigationTest, CreateIndexBuildsTheProductionIndexFromTheTagList
         ASSERT_EQ(0, table.AssignUInt32("ID", lId));
         ASSERT_EQ(0, table.Append());
     }
-    table.AddTag("ID", "ID", nullptr, true, false, false);
-    table.AddTag("NAME", "NAME", ".NOT. DELETED()", false, true, false);
+    EXPECT_EQ(0, table.AddTag("ID", "ID", nullptr, true, false, false));
+    EXPECT_EQ(0, table.AddTag("NAME", "NAME", ".NOT. DELETED()", false, true, false));
     EXPECT_EQ(-1, table.CreateIndex(u"other"));
     ASSERT_EQ(0, table.CreateIndex(u""));
     EXPECT_TRUE(std::filesystem::exists(TempPath("plain.cdx")));
@@ -401,7 +401,7 @@ TEST_F(KrdTableNavigationTest, CreateIndexBuildsTheProductionIndexFromTheTagList
 // select no tag afterwards.
 TEST_F(KrdTableNavigationTest, ATagNameLongerThanTenCharactersIsRefused) {
     KrdTableCodebase table;
-    table.AddField("NAME", 'C', 8, 0);
+    EXPECT_EQ(0, table.AddField("NAME", 'C', 8, 0));
     EXPECT_EQ(-1, table.AddTag("NAMEINFULL1", "NAME", nullptr, false, false, false));
     EXPECT_NE(table.GetLastStatus().Message().find("\"NAMEINFULL1\" is longer than 10"),
               std::string::npos)
@@ -417,8 +417,8 @@ TEST_F(KrdTableNavigationTest, ATagNameLongerThanTenCharactersIsRefused) {
 // Tables created with option 1 compare letters without regard to case.
 TEST_F(KrdTableNavigationTest, CreationOptionOneIgnoresLetterCase) {
     KrdTableCodebase table;
-    table.AddField("NAME", 'C', 10, 0);
-    table.AddTag("NAME", "NAME", nullptr, false, false, false);
+    EXPECT_EQ(0, table.AddField("NAME", 'C', 10, 0));
+    EXPECT_EQ(0, table.AddTag("NAME", "NAME", nullptr, false, false, false));
     ASSERT_EQ(0, table.Open(Base("nocase"), 1, 0, 1, 0));
     for (const char16_t* pName : {u"Beta", u"alpha", u"GAMMA"}) {
         ASSERT_EQ(0, table.AppendStart());
@@ -452,6 +452,68 @@ TEST_F(KrdTableNavigationTest, AWalkThatStopsEarlyAndAGoToADeletedRecordSayWhy) 
     message = m_pTable->GetLastStatus().Message();
     EXPECT_FALSE(m_pTable->GetLastStatus().IsOk());
     EXPECT_NE(std::string::npos, message.find("nav.cdx")) << message;
+}
+
+// A seek answers found, no key, or that it cannot seek, and its answer keeps the cause whatever
+// the table does next: a key no record has is no failure; a tag the index does not have and a
+// damaged index are, each named, and later calls that succeed (or find no key, which leaves
+// the table's last status success) do not change the cause the answer carries.
+TEST_F(KrdTableNavigationTest, ASeekTellsAMissingKeyFromAnIndexItCannotSeekIn) {
+    Append({1, 0, 0, 0, u"mmmm", u""});
+    Append({2, 0, 0, 0, u"nnnn", u""});
+    Append({3, 0, 0, 0, u"oooo", u""});
+
+    const KrdTableAnswer missing = m_pTable->SeekUInt32(9, "ID", true);
+    EXPECT_EQ(-1, missing);
+    EXPECT_TRUE(missing.IsNoneThere());
+    EXPECT_FALSE(missing.IsFailure());
+    EXPECT_TRUE(m_pTable->GetLastStatus().IsOk());
+
+    const KrdTableAnswer noTag = m_pTable->SeekUInt32(1, "NOTAG", true);
+    EXPECT_EQ(-1, noTag);
+    EXPECT_FALSE(noTag.IsNoneThere());
+    ASSERT_TRUE(noTag.IsFailure());
+    EXPECT_NE(std::string::npos, noTag.GetStatus().Message().find("no tag selected"))
+        << noTag.GetStatus().Message();
+    ASSERT_EQ(0, m_pTable->SeekUInt32(2, "ID", true));
+    EXPECT_TRUE(noTag.IsFailure());
+    EXPECT_NE(std::string::npos, noTag.GetStatus().Message().find("no tag selected"))
+        << noTag.GetStatus().Message();
+
+    ASSERT_EQ(0, m_pTable->Close());
+    PatchFile(TempPath("nav.cdx"), "nnnn", "zzzz");  // the NAME keys out of order
+    m_pTable = std::make_unique<KrdTableCodebase>();
+    ASSERT_EQ(0, m_pTable->Open(Base("nav"), 0, 0, 0, 0));
+    const KrdTableAnswer damaged = m_pTable->SeekString(u"mmmm", "NAME", true);
+    EXPECT_EQ(-1, damaged);
+    ASSERT_TRUE(damaged.IsFailure());
+    EXPECT_EQ(plat::ErrorCode::Corrupt, damaged.GetStatus().Code())
+        << damaged.GetStatus().Message();
+    EXPECT_NE(std::string::npos, damaged.GetStatus().Message().find("nav.cdx"))
+        << damaged.GetStatus().Message();
+    ASSERT_EQ(0, m_pTable->GoTo(1));
+    EXPECT_TRUE(m_pTable->SeekUInt32(9, "ID", true).IsNoneThere());
+    EXPECT_TRUE(m_pTable->GetLastStatus().IsOk());
+    EXPECT_EQ(plat::ErrorCode::Corrupt, damaged.GetStatus().Code());
+}
+
+// A table without an index cannot answer a seek: a failure naming the table, not a key that is
+// not there.
+TEST_F(KrdTableNavigationTest, ASeekInATableWithoutAnIndexCannotSeek) {
+    KrdTableCodebase table;
+    ASSERT_EQ(0, table.AddField("ID", 'C', 4, 0));
+    ASSERT_EQ(0, table.Open(Base("plain"), 1, 0, 0, 0));
+    ASSERT_EQ(0, table.AppendStart());
+    ASSERT_EQ(0, table.AssignUInt32("ID", 1));
+    ASSERT_EQ(0, table.Append());
+    const KrdTableAnswer answer = table.SeekUInt32(1, "ID", true);
+    EXPECT_EQ(-1, answer);
+    ASSERT_TRUE(answer.IsFailure());
+    EXPECT_FALSE(table.GetLastStatus().IsOk());
+    EXPECT_NE(std::string::npos, answer.GetStatus().Message().find("it has no index"))
+        << answer.GetStatus().Message();
+    EXPECT_NE(std::string::npos, answer.GetStatus().Message().find("plain"))
+        << answer.GetStatus().Message();
 }
 
 }  // namespace

@@ -48,6 +48,14 @@ std::set<std::uint32_t> AppendedIds(const std::string& in_Output) {
 
 class KrdTableProcessTest : public TableTest {
 protected:
+    // The locks of the tables are kept in a folder of the test's own while it lives.
+    struct LocksWithProduct {
+        explicit LocksWithProduct(const std::filesystem::path& in_Folder) {
+            plat::sync::KeepLocksWith(in_Folder);
+        }
+        ~LocksWithProduct() { plat::sync::KeepLocksWith({}); }
+    };
+
     void CreateShared(const std::string& in_Name) {
         auto pTable = CreateSample(in_Name, 0);
         ASSERT_EQ(0, pTable->Close());
@@ -163,12 +171,7 @@ TEST_F(KrdTableProcessTest, ATablesLockHeldElsewhereFailsAfterItsWaitNamingTheHo
     auto pHolder = std::make_unique<krd::testing::ExclusiveFileHolder>(
         std::vector<std::string>{"hold-tables", product.string()});
     ASSERT_TRUE(pHolder->IsHolding());
-    struct LocksWithProduct {
-        explicit LocksWithProduct(const std::filesystem::path& in_Folder) {
-            plat::sync::KeepLocksWith(in_Folder);
-        }
-        ~LocksWithProduct() { plat::sync::KeepLocksWith({}); }
-    } const locks(product);
+    const LocksWithProduct locks(product);
     auto pTable = std::make_unique<KrdTableCodebase>();
     EXPECT_NE(0, pTable->Open(Base("held"), 0, 0, 0, 1));
     const plat::Status refused = pTable->GetLastStatus();
@@ -182,6 +185,33 @@ TEST_F(KrdTableProcessTest, ATablesLockHeldElsewhereFailsAfterItsWaitNamingTheHo
         EXPECT_NE(refused.Message().find(expected), std::string::npos) << expected << "\n"
                                                                        << refused.Message();
     }
+}
+
+// A tag that cannot be defined because another process holds the tables' lock is answered -1
+// with that cause, the lock named; the table then never makes itself without the tag: once the
+// lock is free its create fails with the same cause and writes no file.
+TEST_F(KrdTableProcessTest, ATagNotDefinedForWantOfTheLockFailsAndSoDoesTheCreate) {
+    const std::filesystem::path product = TempPath("product");
+    std::filesystem::create_directories(product);
+    const LocksWithProduct locks(product);
+    auto pTable = std::make_unique<KrdTableCodebase>();
+    ASSERT_EQ(0, pTable->AddField("ID", 'C', 4, 0));
+    auto pHolder = std::make_unique<krd::testing::ExclusiveFileHolder>(
+        std::vector<std::string>{"hold-tables", product.string()});
+    ASSERT_TRUE(pHolder->IsHolding());
+    const KrdTableAnswer added = pTable->AddTag("ID", "ID", nullptr, true, false, false);
+    pHolder.reset();
+    EXPECT_EQ(-1, added);
+    ASSERT_TRUE(added.IsFailure());
+    EXPECT_EQ(plat::ErrorCode::InUse, added.GetStatus().Code());
+    const std::string lockFile = (product / "KrdSemaphore.lock").string();
+    EXPECT_NE(added.GetStatus().Message().find(lockFile), std::string::npos)
+        << added.GetStatus().Message();
+
+    const KrdTableAnswer created = pTable->Open(Base("untagged"), 1, 0, 0, 0);
+    EXPECT_EQ(-1, created);
+    EXPECT_EQ(added.GetStatus().Message(), created.GetStatus().Message());
+    EXPECT_FALSE(std::filesystem::exists(TempPath("untagged.dbf")));
 }
 
 }  // namespace

@@ -20,6 +20,10 @@ using plat::xbase::FieldLayout;
 
 namespace {
 
+// What a read of a field or an export that fails could not do, for its message.
+constexpr const char* kReadAction = "read a field of";
+constexpr const char* kExportAction = "export a field of";
+
 constexpr std::size_t kReadBlockSize = 1024;
 constexpr std::size_t kWriteBlockSize = 2048;
 
@@ -50,7 +54,8 @@ bool KrdTableCodebase::ReadValue(const FieldLayout& in_Field, std::vector<std::u
     std::vector<std::uint8_t>& stored = m_StoredMemo;
     // A memo the file cannot give (cut, or a block that is no memo) keeps the engine's reason.
     if (const EngineResult read = m_Handle->ReadMemo(in_Field, stored); read != EngineResult::kOk) {
-        EngineFailed(read, "read a memo of");
+        // Recorded as the last status, which the caller's answer carries.
+        static_cast<void>(EngineFailed(read, "read a memo of"));
         return false;
     }
     if (stored.empty()) {
@@ -71,8 +76,20 @@ bool KrdTableCodebase::ReadValue(const FieldLayout& in_Field, std::vector<std::u
     return true;
 }
 
-std::int16_t KrdTableCodebase::StoreValue(const char* in_pField,
-                                          std::span<const std::uint8_t> in_Value) {
+KrdTableAnswer KrdTableCodebase::ExportRefused(bool in_bLocked, const FieldLayout* in_pField,
+                                               const char* in_pFieldName) {
+    if (in_pField == nullptr) {
+        return FieldRefused(in_bLocked, kExportAction, in_pFieldName);
+    }
+    if (!IsMemo(*in_pField)) {
+        return Unrecorded(plat::ErrorCode::Unsupported, kExportAction,
+                          "field " + in_pField->m_Name + " is no memo");
+    }
+    return {};
+}
+
+KrdTableAnswer KrdTableCodebase::StoreValue(const char* in_pField,
+                                            std::span<const std::uint8_t> in_Value) {
     KrdTableLockGuard lock(*m_pSemaphore, m_bLockHeld);
     const std::string action =
         std::string("assign ") + (in_pField != nullptr ? in_pField : "") + " of";
@@ -88,7 +105,7 @@ std::int16_t KrdTableCodebase::StoreValue(const char* in_pField,
     // the table: it keeps no reason.
     const FieldLayout* pField = FindField(in_pField);
     if (pField == nullptr) {
-        return -1;
+        return FieldRefused(true, action.c_str(), in_pField);
     }
     if (!bWritable) {
         return Refused(true, "change a field of", true);
@@ -100,7 +117,7 @@ std::int16_t KrdTableCodebase::StoreValue(const char* in_pField,
         KrdMemoValue::Store(*KrdGlobalCompressUse(m_CompressHold), in_Value, m_StoredMemo);
         result = m_Handle->AssignMemo(*pField, m_StoredMemo);
     }
-    return result == EngineResult::kOk ? 0 : EngineFailed(result, action.c_str());
+    return Checked(result, action.c_str());
 }
 
 // ---- reading -----------------------------------------------------------------------------
@@ -123,53 +140,66 @@ std::uint32_t KrdTableCodebase::GetFieldLength(const char* in_pField) {
     return static_cast<std::uint32_t>(value.size());
 }
 
-std::int16_t KrdTableCodebase::GetChar(const char* in_pField, char& io_cValue) {
+KrdTableAnswer KrdTableCodebase::GetChar(const char* in_pField, char& io_cValue) {
     KrdTableLockGuard lock(*m_pSemaphore, m_bLockHeld);
     const FieldLayout* pField = lock ? FindField(in_pField) : nullptr;
-    if (pField == nullptr || IsMemo(*pField) || pField->m_sLength == 0) {
-        return -1;
+    if (pField == nullptr) {
+        return FieldRefused(static_cast<bool>(lock), kReadAction, in_pField);
+    }
+    if (IsMemo(*pField) || pField->m_sLength == 0) {
+        return Unrecorded(plat::ErrorCode::Unsupported, kReadAction,
+                          "field " + pField->m_Name + " holds no single character");
     }
     io_cValue = static_cast<char>(m_Handle->FieldBytes(*pField)[0]);
-    return 0;
+    return {};
 }
 
-std::int16_t KrdTableCodebase::GetUInt32(const char* in_pField, std::uint32_t& io_lValue) {
+KrdTableAnswer KrdTableCodebase::GetUInt32(const char* in_pField, std::uint32_t& io_lValue) {
     KrdTableLockGuard lock(*m_pSemaphore, m_bLockHeld);
     const FieldLayout* pField = lock ? FindField(in_pField) : nullptr;
+    if (pField == nullptr) {
+        return FieldRefused(static_cast<bool>(lock), kReadAction, in_pField);
+    }
     std::vector<std::uint8_t> value;
-    if (pField == nullptr || !ReadValue(*pField, value)) {
-        return -1;
+    if (!ReadValue(*pField, value)) {
+        return KrdTableAnswer(GetLastStatus());
     }
     io_lValue = KrdBigEndianKey::To32(value);
-    return 0;
+    return {};
 }
 
-std::int16_t KrdTableCodebase::GetInt32(const char* in_pField, std::int32_t& io_lValue) {
+KrdTableAnswer KrdTableCodebase::GetInt32(const char* in_pField, std::int32_t& io_lValue) {
     std::uint32_t lValue = 0;
-    std::int16_t sResult = GetUInt32(in_pField, lValue);
-    if (sResult == 0) {
+    KrdTableAnswer read = GetUInt32(in_pField, lValue);
+    if (read.IsDone()) {
         io_lValue = static_cast<std::int32_t>(lValue);
     }
-    return sResult;
+    return read;
 }
 
-std::int16_t KrdTableCodebase::GetInt16(const char* in_pField, std::int16_t& io_sValue) {
+KrdTableAnswer KrdTableCodebase::GetInt16(const char* in_pField, std::int16_t& io_sValue) {
     KrdTableLockGuard lock(*m_pSemaphore, m_bLockHeld);
     const FieldLayout* pField = lock ? FindField(in_pField) : nullptr;
+    if (pField == nullptr) {
+        return FieldRefused(static_cast<bool>(lock), kReadAction, in_pField);
+    }
     std::vector<std::uint8_t> value;
-    if (pField == nullptr || !ReadValue(*pField, value)) {
-        return -1;
+    if (!ReadValue(*pField, value)) {
+        return KrdTableAnswer(GetLastStatus());
     }
     io_sValue = static_cast<std::int16_t>(KrdBigEndianKey::To16(value));
-    return 0;
+    return {};
 }
 
-std::int16_t KrdTableCodebase::GetString(const char* in_pField, wstring& io_Value) {
+KrdTableAnswer KrdTableCodebase::GetString(const char* in_pField, wstring& io_Value) {
     KrdTableLockGuard lock(*m_pSemaphore, m_bLockHeld);
     const FieldLayout* pField = lock ? FindField(in_pField) : nullptr;
+    if (pField == nullptr) {
+        return FieldRefused(static_cast<bool>(lock), kReadAction, in_pField);
+    }
     std::vector<std::uint8_t> value;
-    if (pField == nullptr || !ReadValue(*pField, value)) {
-        return -1;
+    if (!ReadValue(*pField, value)) {
+        return KrdTableAnswer(GetLastStatus());
     }
     std::size_t lLength = value.size();
     if (!IsMemo(*pField)) {
@@ -179,7 +209,7 @@ std::int16_t KrdTableCodebase::GetString(const char* in_pField, wstring& io_Valu
     }
     WidenText(io_Value, reinterpret_cast<const char*>(value.data()),
               static_cast<std::uint32_t>(lLength));
-    return 0;
+    return {};
 }
 
 std::int32_t KrdTableCodebase::GetBytes(const char* in_pField, std::uint8_t* io_pBuffer,
@@ -201,35 +231,47 @@ std::int32_t KrdTableCodebase::GetBytes(const char* in_pField, std::uint8_t* io_
     return static_cast<std::int32_t>(lCount);
 }
 
-std::int16_t KrdTableCodebase::ExportFieldToFile(const char* in_pField, wstring_view in_Path) {
+KrdTableAnswer KrdTableCodebase::ExportFieldToFile(const char* in_pField, wstring_view in_Path) {
     KrdTableLockGuard lock(*m_pSemaphore, m_bLockHeld);
     const FieldLayout* pField = lock ? FindField(in_pField) : nullptr;
-    std::vector<std::uint8_t> value;
+    if (KrdTableAnswer refused = ExportRefused(static_cast<bool>(lock), pField, in_pField);
+        !refused.IsDone()) {
+        return refused;
+    }
     std::string path;
-    if (pField == nullptr || !IsMemo(*pField) || !NarrowTablePath(in_Path, path) ||
-        !ReadValue(*pField, value)) {
-        return -1;
+    if (!NarrowTablePath(in_Path, path)) {
+        return Unrecorded(plat::ErrorCode::TooLong, kExportAction,
+                          "the file's path does not fit a path");
+    }
+    std::vector<std::uint8_t> value;
+    if (!ReadValue(*pField, value)) {
+        return KrdTableAnswer(GetLastStatus());
     }
     auto file =
         plat::fs::File::Open(path, plat::fs::Access::Write, plat::fs::Disposition::CreateAlways);
     if (!file) {
-        return -1;
+        return KrdTableAnswer(file.GetStatus());
     }
     for (std::size_t lDone = 0; lDone < value.size(); lDone += kWriteBlockSize) {
         std::size_t lPart = std::min(kWriteBlockSize, value.size() - lDone);
-        if (!file->Write(value.data() + lDone, lPart)) {
-            return -1;
+        if (plat::Status written = file->Write(value.data() + lDone, lPart); !written) {
+            return KrdTableAnswer(std::move(written));
         }
     }
-    return file->Close() ? 0 : -1;
+    return KrdTableAnswer(file->Close());
 }
 
-std::int16_t KrdTableCodebase::ExportFieldToStream(const char* in_pField, std::ostream& io_Stream) {
+KrdTableAnswer KrdTableCodebase::ExportFieldToStream(const char* in_pField,
+                                                     std::ostream& io_Stream) {
     KrdTableLockGuard lock(*m_pSemaphore, m_bLockHeld);
     const FieldLayout* pField = lock ? FindField(in_pField) : nullptr;
+    if (KrdTableAnswer refused = ExportRefused(static_cast<bool>(lock), pField, in_pField);
+        !refused.IsDone()) {
+        return refused;
+    }
     std::vector<std::uint8_t> value;
-    if (pField == nullptr || !IsMemo(*pField) || !ReadValue(*pField, value)) {
-        return -1;
+    if (!ReadValue(*pField, value)) {
+        return KrdTableAnswer(GetLastStatus());
     }
     for (std::size_t lDone = 0; lDone < value.size(); lDone += kWriteBlockSize) {
         std::size_t lPart = std::min(kWriteBlockSize, value.size() - lDone);
@@ -237,43 +279,46 @@ std::int16_t KrdTableCodebase::ExportFieldToStream(const char* in_pField, std::o
                         static_cast<std::streamsize>(lPart));
     }
     io_Stream.flush();
-    return io_Stream.good() ? 0 : -1;
+    if (!io_Stream.good()) {
+        return Unrecorded(plat::ErrorCode::Io, kExportAction, "the stream took not all of it");
+    }
+    return {};
 }
 
 // ---- assigning ---------------------------------------------------------------------------
 
-std::int16_t KrdTableCodebase::AssignByte(const char* in_pField, std::uint8_t in_Value) {
+KrdTableAnswer KrdTableCodebase::AssignByte(const char* in_pField, std::uint8_t in_Value) {
     return StoreValue(in_pField, std::span(&in_Value, 1));
 }
 
-std::int16_t KrdTableCodebase::AssignUInt32(const char* in_pField, std::uint32_t in_lValue) {
+KrdTableAnswer KrdTableCodebase::AssignUInt32(const char* in_pField, std::uint32_t in_lValue) {
     return StoreValue(in_pField, KrdBigEndianKey::From32(in_lValue));
 }
 
-std::int16_t KrdTableCodebase::AssignInt32(const char* in_pField, std::int32_t in_lValue) {
+KrdTableAnswer KrdTableCodebase::AssignInt32(const char* in_pField, std::int32_t in_lValue) {
     return StoreValue(in_pField, KrdBigEndianKey::From32(static_cast<std::uint32_t>(in_lValue)));
 }
 
-std::int16_t KrdTableCodebase::AssignInt16(const char* in_pField, std::int16_t in_sValue) {
+KrdTableAnswer KrdTableCodebase::AssignInt16(const char* in_pField, std::int16_t in_sValue) {
     return StoreValue(in_pField, KrdBigEndianKey::From16(static_cast<std::uint16_t>(in_sValue)));
 }
 
-std::int16_t KrdTableCodebase::AssignString(const char* in_pField, wstring_view in_Value) {
+KrdTableAnswer KrdTableCodebase::AssignString(const char* in_pField, wstring_view in_Value) {
     return StoreValue(in_pField, AsBytes(NarrowText(in_Value)));
 }
 
-std::int16_t KrdTableCodebase::AssignBytes(const char* in_pField, const std::uint8_t* in_pBytes,
-                                           std::uint32_t in_lLength) {
+KrdTableAnswer KrdTableCodebase::AssignBytes(const char* in_pField, const std::uint8_t* in_pBytes,
+                                             std::uint32_t in_lLength) {
     if (in_pBytes == nullptr && in_lLength != 0) {
-        return -1;
+        return Unrecorded(plat::ErrorCode::InvalidName, "assign a field of", "no bytes given");
     }
     return StoreValue(in_pField, std::span(in_pBytes, in_lLength));
 }
 
-std::int16_t KrdTableCodebase::AssignText(const char* in_pField, const char* in_pText,
-                                          const char* in_pPicture) {
+KrdTableAnswer KrdTableCodebase::AssignText(const char* in_pField, const char* in_pText,
+                                            const char* in_pPicture) {
     if (in_pText == nullptr) {
-        return -1;
+        return Unrecorded(plat::ErrorCode::InvalidName, "assign a field of", "no text given");
     }
     if (in_pPicture == nullptr) {
         return StoreValue(in_pField, AsBytes(in_pText));
@@ -281,10 +326,11 @@ std::int16_t KrdTableCodebase::AssignText(const char* in_pField, const char* in_
     return StoreValue(in_pField, AsBytes(plat::xbase::DateFromPicture(in_pText, in_pPicture)));
 }
 
-std::int16_t KrdTableCodebase::AssignFromFile(const char* in_pField, wstring_view in_Path) {
+KrdTableAnswer KrdTableCodebase::AssignFromFile(const char* in_pField, wstring_view in_Path) {
     std::string path;
     if (!NarrowTablePath(in_Path, path)) {
-        return -1;
+        return Unrecorded(plat::ErrorCode::TooLong, "assign a field of",
+                          "the file's path does not fit a path");
     }
     auto file =
         plat::fs::File::Open(path, plat::fs::Access::Read, plat::fs::Disposition::OpenExisting);
@@ -306,7 +352,7 @@ std::int16_t KrdTableCodebase::AssignFromFile(const char* in_pField, wstring_vie
     return StoreValue(in_pField, bytes);
 }
 
-std::int16_t KrdTableCodebase::AssignFromStream(const char* in_pField, std::istream& io_Stream) {
+KrdTableAnswer KrdTableCodebase::AssignFromStream(const char* in_pField, std::istream& io_Stream) {
     std::vector<std::uint8_t> bytes;
     char block[kReadBlockSize];
     while (io_Stream) {

@@ -23,13 +23,13 @@ protected:
     void SetUp() override {
         TableTest::SetUp();
         m_pTable = std::make_unique<KrdTableCodebase>();
-        m_pTable->AddField("NUM", 'C', 4, 0);
-        m_pTable->AddField("SHORT", 'C', 2, 0);
-        m_pTable->AddField("FLAG", 'C', 1, 0);
-        m_pTable->AddField("NAME", 'C', 10, 0);
-        m_pTable->AddField("FIVE", 'C', 5, 0);
-        m_pTable->AddField("DATE", 'C', 8, 0);
-        m_pTable->AddField("MEMO", 'M', 10, 0);
+        EXPECT_EQ(0, m_pTable->AddField("NUM", 'C', 4, 0));
+        EXPECT_EQ(0, m_pTable->AddField("SHORT", 'C', 2, 0));
+        EXPECT_EQ(0, m_pTable->AddField("FLAG", 'C', 1, 0));
+        EXPECT_EQ(0, m_pTable->AddField("NAME", 'C', 10, 0));
+        EXPECT_EQ(0, m_pTable->AddField("FIVE", 'C', 5, 0));
+        EXPECT_EQ(0, m_pTable->AddField("DATE", 'C', 8, 0));
+        EXPECT_EQ(0, m_pTable->AddField("MEMO", 'M', 10, 0));
         ASSERT_EQ(0, m_pTable->Open(Base("values"), 1, 0, 0, 0));
         ASSERT_EQ(0, m_pTable->AppendStart());
         ASSERT_EQ(0, m_pTable->Blank());

@@ -322,15 +322,15 @@ TEST_F(KrdTableTest, TableThatCannotBeWrittenOpensReadOnlyAndRefusesWrites) {
     EXPECT_EQ(1, reader.GetRecordCount());
 }
 
-// A write, append, delete or pack that fails keeps its answer (-1) and says why beside it: the
-// step, the table's file, named once, and the cause, in the table's last status, which the
-// objects above hand up.
+// A write, append, delete or pack that fails keeps its answer (-1) and says why with it: the
+// step, the table's file, named once, and the cause, carried by the answer and kept as the
+// table's last status, which the objects above hand up.
 TEST_F(KrdTableTest, AFailingWriteAppendDeleteOrPackKeepsItsReasonBesideItsAnswer) {
     const std::string path = TempPath("table").string();
     const struct {
         const char* m_pName;
         const char* m_pStep;  // the step the message says failed
-        std::function<std::int16_t(KrdTable&)> m_Operation;
+        std::function<KrdTableAnswer(KrdTable&)> m_Operation;
     } cases[] = {
         {"write", "write a record of",
          [](KrdTable& io_Table) {
@@ -357,7 +357,7 @@ TEST_F(KrdTableTest, AFailingWriteAppendDeleteOrPackKeepsItsReasonBesideItsAnswe
          [](KrdTable& io_Table) {
              plat::fs::File::FailWritesAfterForTesting(-1);
              if (io_Table.DeleteRecord(1) != 0) {
-                 return std::int16_t{0};  // not the failure looked for
+                 return KrdTableAnswer();  // not the failure looked for
              }
              plat::fs::File::FailWritesAfterForTesting(0);
              return io_Table.Pack();
@@ -370,10 +370,11 @@ TEST_F(KrdTableTest, AFailingWriteAppendDeleteOrPackKeepsItsReasonBesideItsAnswe
         ASSERT_TRUE(pTable->GetLastStatus().IsOk());
         // The disk runs full with the next byte written.
         plat::fs::File::FailWritesAfterForTesting(0);
-        const std::int16_t sAnswer = c.m_Operation(*pTable);
+        const KrdTableAnswer answer = c.m_Operation(*pTable);
         plat::fs::File::FailWritesAfterForTesting(-1);
-        EXPECT_EQ(-1, sAnswer) << c.m_pName;
+        EXPECT_EQ(-1, answer) << c.m_pName;
         const plat::Status& cause = pTable->GetLastStatus();
+        EXPECT_EQ(answer.GetStatus().Message(), cause.Message()) << c.m_pName;
         // The full disk stays one up to the caller, which words it as such.
         EXPECT_EQ(cause.Code(), plat::ErrorCode::DiskFull) << c.m_pName << ": " << cause.Message();
         EXPECT_NE(cause.Message().find("No space left on device"), std::string::npos)

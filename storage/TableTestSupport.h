@@ -80,14 +80,14 @@ protected:
     }
 
     static void AddSampleFields(KrdTable& io_Table) {
-        io_Table.AddField("ID", 'C', 4, 0);
-        io_Table.AddField("NAME", 'C', 10, 0);
-        io_Table.AddField("KIND", 'C', 1, 0);
-        io_Table.AddField("NOTE", 'M', 10, 0);
-        io_Table.AddTag("ID", "ID", nullptr, false, false, false);
-        io_Table.AddTag("NAME", "NAME", nullptr, false, false, true);
-        io_Table.AddTag("KINDNAME", "KIND+NAME", nullptr, false, false, false);
-        io_Table.AddTag("IDNAME", "ID+NAME", nullptr, false, false, false);
+        EXPECT_EQ(0, io_Table.AddField("ID", 'C', 4, 0));
+        EXPECT_EQ(0, io_Table.AddField("NAME", 'C', 10, 0));
+        EXPECT_EQ(0, io_Table.AddField("KIND", 'C', 1, 0));
+        EXPECT_EQ(0, io_Table.AddField("NOTE", 'M', 10, 0));
+        EXPECT_EQ(0, io_Table.AddTag("ID", "ID", nullptr, false, false, false));
+        EXPECT_EQ(0, io_Table.AddTag("NAME", "NAME", nullptr, false, false, true));
+        EXPECT_EQ(0, io_Table.AddTag("KINDNAME", "KIND+NAME", nullptr, false, false, false));
+        EXPECT_EQ(0, io_Table.AddTag("IDNAME", "ID+NAME", nullptr, false, false, false));
     }
 
     // Appends one record of the sample layout; true when the append succeeded.

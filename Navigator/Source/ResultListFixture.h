@@ -44,13 +44,13 @@ public:
         // object must not meet another's operations).
         for (int lBook = 0; lBook < kBooks; ++lBook) {
             KrdTableCodebase table;
-            table.AddField("ID", 'C', 4, 0);
-            table.AddField("NAME", 'C', 20, 0);
-            table.AddField("NAMESORT", 'C', 20, 0);
-            table.AddField("DOTYPE", 'C', 1, 0);
-            table.AddField("PARENTID", 'C', 4, 0);
-            table.AddField("CHILDNUM", 'C', 4, 0);
-            table.AddField("NUMCHILD", 'C', 4, 0);
+            EXPECT_EQ(0, table.AddField("ID", 'C', 4, 0));
+            EXPECT_EQ(0, table.AddField("NAME", 'C', 20, 0));
+            EXPECT_EQ(0, table.AddField("NAMESORT", 'C', 20, 0));
+            EXPECT_EQ(0, table.AddField("DOTYPE", 'C', 1, 0));
+            EXPECT_EQ(0, table.AddField("PARENTID", 'C', 4, 0));
+            EXPECT_EQ(0, table.AddField("CHILDNUM", 'C', 4, 0));
+            EXPECT_EQ(0, table.AddField("NUMCHILD", 'C', 4, 0));
             EXPECT_EQ(0, table.Open(WindowsPath(m_Folder.Path(), lBook), 1, 0, 0, 0));
             EXPECT_TRUE(table.HoldLock());
             for (int lIndex = 0; lIndex < in_lCount; ++lIndex) {
@@ -70,7 +70,7 @@ public:
             }
             // The name tag is built over all the records at once: far cheaper than keeping it
             // up to date through every append.
-            table.AddTag("NAME", "NAMESORT", nullptr, false, false, true);
+            EXPECT_EQ(0, table.AddTag("NAME", "NAMESORT", nullptr, false, false, true));
             const bool bIndexed = table.CreateIndex(u"") == 0;
             EXPECT_TRUE(bIndexed);
             m_bWritten = m_bWritten && bIndexed;

@@ -267,10 +267,13 @@ bool SampleBookcaseTable::CreateTable() {
 }
 
 void SampleBookcaseTable::DefineTags() {
-    GetTable()->AddTag("ID", "ID", nullptr, true, false, false);
-    GetTable()->AddTag("TREE", "PARENTID + CHILDNUM", nullptr, true, false, false);
-    GetTable()->AddTag("BOOKID", "BOOKID", nullptr, false, false, false);
-    GetTable()->AddTag("NAME", "NAMESORT", nullptr, false, false, true);
+    // A definition the table cannot take for want of its lock makes the create that
+    // follows fail with that cause; the definitions here are valid.
+    static_cast<void>(GetTable()->AddTag("ID", "ID", nullptr, true, false, false));
+    static_cast<void>(
+        GetTable()->AddTag("TREE", "PARENTID + CHILDNUM", nullptr, true, false, false));
+    static_cast<void>(GetTable()->AddTag("BOOKID", "BOOKID", nullptr, false, false, false));
+    static_cast<void>(GetTable()->AddTag("NAME", "NAMESORT", nullptr, false, false, true));
 }
 
 void WriteSampleBookcase(const wstring& in_Base, const std::vector<SampleBookcaseNode>& in_Nodes) {
@@ -305,7 +308,9 @@ bool SampleMediaTable::CreateTable() {
 }
 
 void SampleMediaTable::DefineTags() {
-    GetTable()->AddTag("ID", "ID", nullptr, true, false, false);
+    // A definition the table cannot take for want of its lock makes the create that
+    // follows fail with that cause; the definitions here are valid.
+    static_cast<void>(GetTable()->AddTag("ID", "ID", nullptr, true, false, false));
 }
 
 // ---- books

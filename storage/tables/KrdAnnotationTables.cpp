@@ -30,10 +30,14 @@ void KrdAnnotationsTable::DefineTags() {
     if (pTable == nullptr) {
         return;
     }
-    pTable->AddTag("ID", "ID", nullptr, true, false, false);
-    pTable->AddTag("NAME", "NAMESORT", nullptr, false, false, true);
-    pTable->AddTag("PACKTNAME", "PACKETID + NAMESORT", nullptr, false, false, false);
-    pTable->AddTag("ARTCLENAME", "MOID + NAMESORT", nullptr, false, false, false);
+    // A definition the table cannot take for want of its lock makes the create that
+    // follows fail with that cause; the definitions here are valid.
+    static_cast<void>(pTable->AddTag("ID", "ID", nullptr, true, false, false));
+    static_cast<void>(pTable->AddTag("NAME", "NAMESORT", nullptr, false, false, true));
+    static_cast<void>(
+        pTable->AddTag("PACKTNAME", "PACKETID + NAMESORT", nullptr, false, false, false));
+    static_cast<void>(
+        pTable->AddTag("ARTCLENAME", "MOID + NAMESORT", nullptr, false, false, false));
 }
 
 bool KrdAnnotationsTable::WriteExportHeader(std::ostream& io_Stream) {
@@ -71,8 +75,11 @@ void KrdAnnotationPacketTable::DefineTags() {
     if (pTable == nullptr) {
         return;
     }
-    pTable->AddTag("ID", "ID", nullptr, true, false, false);
-    pTable->AddTag("NAMEAUTHOR", "NAMESORT + AUTHOR", nullptr, false, false, true);
+    // A definition the table cannot take for want of its lock makes the create that
+    // follows fail with that cause; the definitions here are valid.
+    static_cast<void>(pTable->AddTag("ID", "ID", nullptr, true, false, false));
+    static_cast<void>(
+        pTable->AddTag("NAMEAUTHOR", "NAMESORT + AUTHOR", nullptr, false, false, true));
 }
 
 bool KrdAnnotationPacketTable::AddFirstPacket() {
@@ -130,7 +137,9 @@ bool KrdAnnotationsOfPacketTable::CreateTable() {
 void KrdAnnotationsOfPacketTable::DefineTags() {
     KrdTable* pTable = GetTable();
     if (pTable != nullptr) {
-        pTable->AddTag("ID", "ID", nullptr, true, false, false);
+        // A definition the table cannot take for want of its lock makes the create that
+        // follows fail with that cause; the definitions here are valid.
+        static_cast<void>(pTable->AddTag("ID", "ID", nullptr, true, false, false));
     }
 }
 

@@ -24,7 +24,9 @@ void KrdBookRightsTable::DefineTags() {
     if (pTable == nullptr) {
         return;
     }
-    pTable->AddTag("ID", "ID", nullptr, true, false, false);
+    // A definition the table cannot take for want of its lock makes the create that
+    // follows fail with that cause; the definitions here are valid.
+    static_cast<void>(pTable->AddTag("ID", "ID", nullptr, true, false, false));
 }
 
 bool KrdBookRightsTable::WriteExportHeader(std::ostream& io_Stream) {

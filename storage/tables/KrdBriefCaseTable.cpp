@@ -75,12 +75,17 @@ void KrdBriefCaseTable::DefineTags() {
     if (pTable == nullptr) {
         return;
     }
-    pTable->AddTag("NAME", "NAMESORT", nullptr, false, false, true);
-    pTable->AddTag("ID", "ID", nullptr, true, false, false);
-    pTable->AddTag("BOOKID", "BOOKID", nullptr, false, false, false);
-    pTable->AddTag("TREE", MakeParentChildIndexExpr().c_str(), nullptr, true, false, false);
-    pTable->AddTag("FULLMOID", MakeBookMOIDIndexExpr().c_str(), nullptr, true, false, false);
-    pTable->AddTag("BINDIMP", MakeTypeNameIndexExpr().c_str(), nullptr, false, false, false);
+    // A definition the table cannot take for want of its lock makes the create that
+    // follows fail with that cause; the definitions here are valid.
+    static_cast<void>(pTable->AddTag("NAME", "NAMESORT", nullptr, false, false, true));
+    static_cast<void>(pTable->AddTag("ID", "ID", nullptr, true, false, false));
+    static_cast<void>(pTable->AddTag("BOOKID", "BOOKID", nullptr, false, false, false));
+    static_cast<void>(
+        pTable->AddTag("TREE", MakeParentChildIndexExpr().c_str(), nullptr, true, false, false));
+    static_cast<void>(
+        pTable->AddTag("FULLMOID", MakeBookMOIDIndexExpr().c_str(), nullptr, true, false, false));
+    static_cast<void>(
+        pTable->AddTag("BINDIMP", MakeTypeNameIndexExpr().c_str(), nullptr, false, false, false));
 }
 
 bool KrdBriefCaseTable::CopyFromOldTable(const wstring& in_Path, std::uint16_t in_wVersion) {

@@ -9,7 +9,9 @@ bool CreateTableWithFields(KrdQLTable& io_Table, std::span<const KrdFieldSpec> i
         return false;
     }
     for (const KrdFieldSpec& field : in_Fields) {
-        pTable->AddField(field.m_pName, field.m_cType, field.m_wLength, 0);
+        // A definition the table cannot take for want of its lock makes the create that
+        // follows fail with that cause; the definitions here are valid.
+        static_cast<void>(pTable->AddField(field.m_pName, field.m_cType, field.m_wLength, 0));
     }
     io_Table.DefineTags();
     return pTable->Open(io_Table.GetBasePath(), 1, 0, io_Table.GetCreationOption(), 1) == 0;

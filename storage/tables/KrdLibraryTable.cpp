@@ -20,9 +20,11 @@ void KrdLibraryTable::DefineTags() {
     if (pTable == nullptr) {
         return;
     }
-    pTable->AddTag("ID", "ID", nullptr, true, false, false);
-    pTable->AddTag("ISBN", "ISBN", nullptr, true, false, false);
-    pTable->AddTag("NAME", "NAME", nullptr, true, false, true);
+    // A definition the table cannot take for want of its lock makes the create that
+    // follows fail with that cause; the definitions here are valid.
+    static_cast<void>(pTable->AddTag("ID", "ID", nullptr, true, false, false));
+    static_cast<void>(pTable->AddTag("ISBN", "ISBN", nullptr, true, false, false));
+    static_cast<void>(pTable->AddTag("NAME", "NAME", nullptr, true, false, true));
 }
 
 bool KrdLibraryTable::WriteExportHeader(std::ostream& io_Stream) {

@@ -94,7 +94,8 @@ protected:
                      const std::vector<std::pair<const char*, int>>& in_Fields) {
         KrdTableCodebase table;
         for (const auto& [pName, lWidth] : in_Fields) {
-            table.AddField(pName, lWidth == 0 ? 'M' : 'C', lWidth == 0 ? 10 : lWidth, 0);
+            EXPECT_EQ(0,
+                      table.AddField(pName, lWidth == 0 ? 'M' : 'C', lWidth == 0 ? 10 : lWidth, 0));
         }
         ASSERT_EQ(0, table.Open(Base(in_Name), 1, 0, 0, 0));
         ASSERT_EQ(0, table.AppendStart());

@@ -42,7 +42,9 @@ bool KrdPreferencesTable::OpenImportFile(const wstring& in_Path) {
 
 void KrdPreferencesTable::DefineTags() {
     if (KrdTable* pTable = GetTable()) {
-        pTable->AddTag("NAME", "NAME", nullptr, false, false, true);
+        // A definition the table cannot take for want of its lock makes the create that
+        // follows fail with that cause; the definitions here are valid.
+        static_cast<void>(pTable->AddTag("NAME", "NAME", nullptr, false, false, true));
     }
 }
 

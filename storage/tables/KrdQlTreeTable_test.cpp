@@ -77,9 +77,9 @@ TEST_F(QlTreeTableTest, ASmallBookBuildsItsTreeViewdataAndMediaFolders) {
     // The book's media table, in which media-database media find their format.
     {
         KrdTableCodebase media;
-        media.AddField("ID", 'C', 4, 0);
-        media.AddField("FORMAT", 'C', 10, 0);
-        media.AddTag("ID", "ID", nullptr, true, false, false);
+        EXPECT_EQ(0, media.AddField("ID", 'C', 4, 0));
+        EXPECT_EQ(0, media.AddField("FORMAT", 'C', 10, 0));
+        EXPECT_EQ(0, media.AddTag("ID", "ID", nullptr, true, false, false));
         ASSERT_EQ(0, media.Open(TargetFolder() + u"\\media", 1, 0, 0, 0));
         for (const auto& [id, format] : {std::pair{7u, u"WAV"}, std::pair{8u, u"gif"}}) {
             ASSERT_TRUE(media.AppendStart() == 0 && media.Blank() == 0);

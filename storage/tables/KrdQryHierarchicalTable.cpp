@@ -19,7 +19,9 @@ constexpr std::uint32_t kOutsideTree = 0xFFFFFFFF;
 
 void KrdQryHierarchicalTable::DefineTags() {
     if (KrdTable* pTable = GetTable()) {
-        pTable->AddTag("ID", "ID", nullptr, true, false, false);
+        // A definition the table cannot take for want of its lock makes the create that
+        // follows fail with that cause; the definitions here are valid.
+        static_cast<void>(pTable->AddTag("ID", "ID", nullptr, true, false, false));
     }
 }
 
@@ -42,8 +44,10 @@ bool KrdQryHierarchicalTable::DefineSecondaryTags() {
 }
 
 void KrdQryHierarchicalTable::AddTreeTags(KrdTable& io_Table) {
-    io_Table.AddTag("ID", "ID", nullptr, true, false, false);
-    io_Table.AddTag("TREE", "PARENTID+CHILDNUM", nullptr, true, false, false);
+    // A definition the table cannot take for want of its lock makes the create that
+    // follows fail with that cause; the definitions here are valid.
+    static_cast<void>(io_Table.AddTag("ID", "ID", nullptr, true, false, false));
+    static_cast<void>(io_Table.AddTag("TREE", "PARENTID+CHILDNUM", nullptr, true, false, false));
 }
 
 bool KrdQryHierarchicalTable::WriteExportHeader(std::ostream& io_Stream) {

@@ -9,7 +9,9 @@
 
 void KrdQryIdTable::DefineTags() {
     if (KrdTable* pTable = GetTable()) {
-        pTable->AddTag("ID", "ID", nullptr, true, false, false);
+        // A definition the table cannot take for want of its lock makes the create that
+        // follows fail with that cause; the definitions here are valid.
+        static_cast<void>(pTable->AddTag("ID", "ID", nullptr, true, false, false));
     }
 }
 
@@ -28,8 +30,10 @@ bool KrdQryIdTable::DefineSecondaryTags() {
 }
 
 void KrdQryIdTable::AddListTagsTo(KrdTable& io_Table) {
-    io_Table.AddTag("ID", "ID", nullptr, true, false, false);
-    io_Table.AddTag("NAME", "NAME", nullptr, true, false, true);
+    // A definition the table cannot take for want of its lock makes the create that
+    // follows fail with that cause; the definitions here are valid.
+    static_cast<void>(io_Table.AddTag("ID", "ID", nullptr, true, false, false));
+    static_cast<void>(io_Table.AddTag("NAME", "NAME", nullptr, true, false, true));
 }
 
 bool KrdQryIdTable::WriteExportHeader(std::ostream& io_Stream) {

@@ -17,7 +17,9 @@ constexpr auto kKeyOptions =
 
 void KrdQryStringTable::DefineTags() {
     if (KrdTable* pTable = GetTable()) {
-        pTable->AddTag("NAME", "NAMESORT", nullptr, true, false, true);
+        // A definition the table cannot take for want of its lock makes the create that
+        // follows fail with that cause; the definitions here are valid.
+        static_cast<void>(pTable->AddTag("NAME", "NAMESORT", nullptr, true, false, true));
     }
 }
 

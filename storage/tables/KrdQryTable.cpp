@@ -85,7 +85,9 @@ bool KrdQryTable::CreateListLayout(std::span<const KrdFieldSpec> in_Fields, TagA
         return false;
     }
     for (const KrdFieldSpec& field : in_Fields) {
-        pTable->AddField(field.m_pName, field.m_cType, field.m_wLength, 0);
+        // A definition the table cannot take for want of its lock makes the create that
+        // follows fail with that cause; the definitions here are valid.
+        static_cast<void>(pTable->AddField(field.m_pName, field.m_cType, field.m_wLength, 0));
     }
     in_AddTags(*pTable);
     return pTable->Open(GetBasePath(), 1, 0, GetCreationOption(), 1) == 0;

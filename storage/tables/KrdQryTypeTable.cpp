@@ -10,8 +10,10 @@
 namespace {
 
 void AddNamedQueryTags(KrdTable& io_Table) {
-    io_Table.AddTag("NAME", "NAME", nullptr, true, false, true);
-    io_Table.AddTag("QRYNAME", "QRYNAME", nullptr, false, false, true);
+    // A definition the table cannot take for want of its lock makes the create that
+    // follows fail with that cause; the definitions here are valid.
+    static_cast<void>(io_Table.AddTag("NAME", "NAME", nullptr, true, false, true));
+    static_cast<void>(io_Table.AddTag("QRYNAME", "QRYNAME", nullptr, false, false, true));
 }
 
 }  // namespace

@@ -20,8 +20,10 @@ void KrdQxbSizesTable::DefineTags() {
     if (pTable == nullptr) {
         return;
     }
-    pTable->AddTag("NAME", "NAME", nullptr, false, false, true);
-    pTable->AddTag("ID", "RIGHTSID", nullptr, true, false, false);
+    // A definition the table cannot take for want of its lock makes the create that
+    // follows fail with that cause; the definitions here are valid.
+    static_cast<void>(pTable->AddTag("NAME", "NAME", nullptr, false, false, true));
+    static_cast<void>(pTable->AddTag("ID", "RIGHTSID", nullptr, true, false, false));
 }
 
 bool KrdQxbSizesTable::WriteExportHeader(std::ostream& io_Stream) {

@@ -58,9 +58,11 @@ void KrdSwapTable::DefineTags() {
     if (pTable == nullptr) {
         return;
     }
-    pTable->AddTag("ISBN", "ISBN", nullptr, true, false, false);
-    pTable->AddTag("NAME", "NAMESORT", nullptr, false, false, true);
-    pTable->AddTag("ROWNUMBER", "ROWNUM", nullptr, true, false, false);
+    // A definition the table cannot take for want of its lock makes the create that
+    // follows fail with that cause; the definitions here are valid.
+    static_cast<void>(pTable->AddTag("ISBN", "ISBN", nullptr, true, false, false));
+    static_cast<void>(pTable->AddTag("NAME", "NAMESORT", nullptr, false, false, true));
+    static_cast<void>(pTable->AddTag("ROWNUMBER", "ROWNUM", nullptr, true, false, false));
 }
 
 bool KrdSwapTable::WriteExportHeader(std::ostream& io_Stream) {

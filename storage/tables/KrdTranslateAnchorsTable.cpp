@@ -26,8 +26,11 @@ bool KrdTranslateAnchorsTable::CreateTable() {
 
 void KrdTranslateAnchorsTable::DefineTags() {
     if (KrdTable* pTable = GetTable()) {
-        pTable->AddTag("Anchor", "AnchorName", nullptr, false, false, false);
-        pTable->AddTag("AnchorFile", "AnchorName + FileName", nullptr, false, false, false);
+        // A definition the table cannot take for want of its lock makes the create that
+        // follows fail with that cause; the definitions here are valid.
+        static_cast<void>(pTable->AddTag("Anchor", "AnchorName", nullptr, false, false, false));
+        static_cast<void>(
+            pTable->AddTag("AnchorFile", "AnchorName + FileName", nullptr, false, false, false));
     }
 }
 

@@ -57,17 +57,22 @@ void KrdTreeTable::DefineTags() {
     if (pTable == nullptr) {
         return;
     }
-    pTable->AddTag("ID", "ID", kLiveFilter, true, false, false);
-    pTable->AddTag("TREE", "PARENTID + CHILDNUM", kLiveFilter, false, false, false);
-    pTable->AddTag("NAME", "NAMESORT", nullptr, false, false, true);
+    // A definition the table cannot take for want of its lock makes the create that
+    // follows fail with that cause; the definitions here are valid.
+    static_cast<void>(pTable->AddTag("ID", "ID", kLiveFilter, true, false, false));
+    static_cast<void>(
+        pTable->AddTag("TREE", "PARENTID + CHILDNUM", kLiveFilter, false, false, false));
+    static_cast<void>(pTable->AddTag("NAME", "NAMESORT", nullptr, false, false, true));
     // A new table is created without this tag; the first re-index adds it.
     if (!m_bCreating) {
-        pTable->AddTag("MEDIADBID", "MEDIADBID", nullptr, false, false, false);
+        static_cast<void>(pTable->AddTag("MEDIADBID", "MEDIADBID", nullptr, false, false, false));
     }
-    pTable->AddTag("UMDBID", "MEDIADBID", kFirstCopyFilter, false, false, false);
-    pTable->AddTag("MEDIA", "MEDIATYP + NAMESORT", kFirstCopyFilter, false, false, false);
+    static_cast<void>(pTable->AddTag("UMDBID", "MEDIADBID", kFirstCopyFilter, false, false, false));
+    static_cast<void>(
+        pTable->AddTag("MEDIA", "MEDIATYP + NAMESORT", kFirstCopyFilter, false, false, false));
     if (m_bUpdate) {
-        pTable->AddTag(kUpdateSequenceField, kUpdateSequenceField, nullptr, false, false, false);
+        static_cast<void>(pTable->AddTag(kUpdateSequenceField, kUpdateSequenceField, nullptr, false,
+                                         false, false));
     }
 }
 

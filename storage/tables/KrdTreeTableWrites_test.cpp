@@ -67,12 +67,13 @@ TEST_F(TreeTableWritesTest, AValueTheViewdataTableRefusesFailsTheBuildNamingTheT
     {
         KrdTableCodebase viewdata;
         for (const char* pField : {"ID", "VIEWDATA", "HOTSPOT", "VIEWDATA2"}) {
-            viewdata.AddField(pField, pField[0] == 'I' ? 'C' : 'M', pField[0] == 'I' ? 4 : 10, 0);
+            EXPECT_EQ(0, viewdata.AddField(pField, pField[0] == 'I' ? 'C' : 'M',
+                                           pField[0] == 'I' ? 4 : 10, 0));
         }
         for (const char* pField : {"FORMAT", "LOCATION", "FORMAT2", "LOCATION2"}) {
-            viewdata.AddField(pField, 'C', 1, 0);
+            EXPECT_EQ(0, viewdata.AddField(pField, 'C', 1, 0));
         }
-        viewdata.AddTag("ID", "ID", nullptr, false, false, false);
+        EXPECT_EQ(0, viewdata.AddTag("ID", "ID", nullptr, false, false, false));
         ASSERT_EQ(0, viewdata.Open(TargetFolder() + u"\\viewdata", 1, 0, 0, 0));
         ASSERT_EQ(0, viewdata.Close());
     }

@@ -34,7 +34,9 @@ bool KrdViewdataTable::CreateTable() {
 
 void KrdViewdataTable::DefineTags() {
     if (KrdTable* pTable = GetTable()) {
-        pTable->AddTag(kIdField, kIdField, nullptr, true, false, false);
+        // A definition the table cannot take for want of its lock makes the create that
+        // follows fail with that cause; the definitions here are valid.
+        static_cast<void>(pTable->AddTag(kIdField, kIdField, nullptr, true, false, false));
     }
 }
 
