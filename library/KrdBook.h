@@ -324,8 +324,10 @@ public:
 
     // Repairs two display attributes of a newly added book: gives "Body attributes" a text
     // colour when it has none and widens the first percentage width of "Before <H1>" that is
-    // not quoted to "100%". False when a write failed.
-    bool FixAttributes();
+    // not quoted to "100%". False when a write failed (also one that found no table to write
+    // to); io_pCause, when given, then receives why: the attribute table's cause (its path and
+    // the failure, or why it did not open).
+    [[nodiscard]] bool FixAttributes(plat::Status* io_pCause = nullptr);
     // Counts one highlight; the 600th runs the search collection's maintenance and, when that
     // succeeds, starts counting again from 0 (stored under the lock).
     void CountHighlight();
@@ -507,6 +509,8 @@ private:
     wstring FreshText(TextReader in_pRead);
     // Stores the highlight count under the lock; remembers it as stored when the write worked.
     void StoreHighlightCount();
+    // FixAttributes' repairs, under the lock the caller holds; false when a write failed.
+    bool RepairDisplayAttributes();
 
     std::int32_t m_lSearchEngineType = 1;
     std::int32_t m_lMediaSearchEngineType = 2;
