@@ -306,21 +306,21 @@ public:
     bool ReadHighlightQry(bool& io_bValue);
 
     // Writes under the lock; the store's success flag. None of these keys is cached.
-    bool SetTurnedUpdateOff(bool in_bOff);
-    bool SetUpdateNextExpected(const wstring& in_Text);
-    bool SetLastLookedForPacket(const wstring& in_Text);
-    bool SetUpdateLastChecked(const wstring& in_Text);
-    bool SetPacketFree(bool in_bFree);
-    bool SetInvisibleUpdate(bool in_bInvisible);
-    bool SetUpdateStatus(std::int32_t in_lStatus);
-    bool SetHowOftenToRecheck(const wstring& in_Text);
-    bool SetUpdateActiveStatus(bool in_bActive);
-    bool SetUpdateFilename(const wstring& in_Text);
-    bool SetUpdateVersion(const wstring& in_Text);
-    bool SetLastVersionFound(const std::int32_t& in_lVersion);
-    bool SetCurrentPacketVersion(const std::int32_t& in_lVersion);
-    bool SetDefaultBookshelf(const wstring& in_Text);
-    bool SetUpdatePacketSize(std::int32_t in_lSize);
+    [[nodiscard]] bool SetTurnedUpdateOff(bool in_bOff);
+    [[nodiscard]] bool SetUpdateNextExpected(const wstring& in_Text);
+    [[nodiscard]] bool SetLastLookedForPacket(const wstring& in_Text);
+    [[nodiscard]] bool SetUpdateLastChecked(const wstring& in_Text);
+    [[nodiscard]] bool SetPacketFree(bool in_bFree);
+    [[nodiscard]] bool SetInvisibleUpdate(bool in_bInvisible);
+    [[nodiscard]] bool SetUpdateStatus(std::int32_t in_lStatus);
+    [[nodiscard]] bool SetHowOftenToRecheck(const wstring& in_Text);
+    [[nodiscard]] bool SetUpdateActiveStatus(bool in_bActive);
+    [[nodiscard]] bool SetUpdateFilename(const wstring& in_Text);
+    [[nodiscard]] bool SetUpdateVersion(const wstring& in_Text);
+    [[nodiscard]] bool SetLastVersionFound(const std::int32_t& in_lVersion);
+    [[nodiscard]] bool SetCurrentPacketVersion(const std::int32_t& in_lVersion);
+    [[nodiscard]] bool SetDefaultBookshelf(const wstring& in_Text);
+    [[nodiscard]] bool SetUpdatePacketSize(std::int32_t in_lSize);
 
     // Repairs two display attributes of a newly added book: gives "Body attributes" a text
     // colour when it has none and widens the first percentage width of "Before <H1>" that is

@@ -542,7 +542,9 @@ void KrdLibrary::MarkBooksWithMissingFolderInactive() {
     CollectBooksWithMissingFolder(missing);
     for (const std::unique_ptr<KrdBookDO>& pRecord : missing) {
         if (pRecord->GetStoredStatus() == KrdBookDO::kStatusActive) {
-            pRecord->SetLibraryStatus(KrdBookDO::kStatusInactive);
+            // A status that cannot be stored is found again at the next load, whose look at
+            // the folders marks the book then.
+            static_cast<void>(pRecord->SetLibraryStatus(KrdBookDO::kStatusInactive));
         }
     }
 }
