@@ -919,7 +919,8 @@ TEST_F(SampleFullDiskTest, EveryFailureOfAFullDiskNamesItsCause) {
     for (std::int64_t lLess = 1; lAfterCompile - lLess > lBeforeCompile; lLess = lLess * 2 + 1) {
         EXPECT_FALSE(write(lAfterCompile - lLess));
     }
-    for (const char* pStep : {"the import", "the sorted tree"}) {
+    // The collection's engine writes its own files: the hook reaches them too.
+    for (const char* pStep : {"the import", "the sorted tree", "the collection "}) {
         EXPECT_TRUE(std::any_of(causes.begin(), causes.end(), [pStep](const std::string& in_Cause) {
             return in_Cause.find(pStep) != std::string::npos;
         })) << pStep;
