@@ -59,15 +59,17 @@ KrdBookAttribs::~KrdBookAttribs() = default;
 
 bool KrdBookAttribs::Open(KrdLibraryPaths* in_pLibrary, const wstring& in_BookFolder,
                           std::int32_t in_lLocation) {
-    if (in_pLibrary == nullptr) {
-        return false;
-    }
     // Only the path matters: the answer of the existence test is taken from the table file
     // itself, so that a table found by the library's fallback is opened where it lies.
     wstring path;
-    in_pLibrary->GetBookKindPath(path, KrdLibraryKind::kAttributesTable, in_BookFolder,
-                                 in_lLocation, false);
+    if (in_pLibrary != nullptr) {
+        in_pLibrary->GetBookKindPath(path, KrdLibraryKind::kAttributesTable, in_BookFolder,
+                                     in_lLocation, false);
+    }
     if (path.empty()) {
+        m_OpenStatus = plat::Status::Failure(
+            plat::ErrorCode::NotFound,
+            "no attribute table is named for the book " + NarrowText(in_BookFolder));
         return false;
     }
     // The table's open is the existence test: at each lock it looks at the data file's path
@@ -77,6 +79,7 @@ bool KrdBookAttribs::Open(KrdLibraryPaths* in_pLibrary, const wstring& in_BookFo
     try {
         return OpenStore(path);
     } catch (const KruException& error) {
+        m_OpenStatus = error.GetStatus();
         const plat::ErrorCode code = error.GetStatus().Code();
         if (error.GetCode() != KruExceptionCode::kTableOpenFailed ||
             (code != plat::ErrorCode::NotFound && code != plat::ErrorCode::PathNotFound)) {
@@ -89,12 +92,29 @@ bool KrdBookAttribs::Open(KrdLibraryPaths* in_pLibrary, const wstring& in_BookFo
 
 bool KrdBookAttribs::OpenPath(const wstring& in_Path) {
     m_pPreferences.reset();
-    return OpenStore(in_Path);
+    try {
+        return OpenStore(in_Path);
+    } catch (const KruException& error) {
+        m_OpenStatus = error.GetStatus();
+        throw;
+    }
 }
 
 bool KrdBookAttribs::OpenStore(const wstring& in_Path) {
+    m_OpenStatus = plat::Status();
     m_pPreferences = m_pClosed ? std::move(m_pClosed) : std::make_unique<KrdPreferences>();
-    return m_pPreferences->Open(in_Path);
+    if (m_pPreferences->Open(in_Path)) {
+        return true;
+    }
+    m_OpenStatus = plat::Status::Failure(plat::ErrorCode::Io,
+                                         "cannot open the attribute table " + NarrowText(in_Path));
+    return false;
+}
+
+plat::Status KrdBookAttribs::GetLastStatus() const {
+    // A store whose table did not open answers success of its own: the open's cause stands.
+    plat::Status store = m_pPreferences ? m_pPreferences->GetLastStatus() : plat::Status();
+    return store.IsOk() ? m_OpenStatus : store;
 }
 
 void KrdBookAttribs::Close() {

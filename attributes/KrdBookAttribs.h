@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "foundation/WideString.h"
+#include "platform/Status.h"
 
 class KrdLibraryPaths;
 class KrdPreferences;
@@ -69,6 +70,11 @@ public:
     // store meanwhile. Never throws.
     void Close();
     bool IsOpen() const { return m_pPreferences != nullptr; }
+    // Why the last failure happened: while a store is open, its table's cause for the last
+    // read or write that failed (KrdPreferences::GetLastStatus); otherwise why the last Open or
+    // OpenPath gave no store (no table named, no table file, or the table layer's cause for
+    // one it refused, also when that refusal was thrown). Success when nothing failed.
+    plat::Status GetLastStatus() const;
 
     // False for the six keys of the update state ("Update Last Checked", "How Often To
     // Recheck", "Update Status", "Update Active Status", "Update Filename", "Turned Update
@@ -296,4 +302,5 @@ private:
 
     std::unique_ptr<KrdPreferences> m_pPreferences;
     std::unique_ptr<KrdPreferences> m_pClosed;  // the store of the last Close
+    plat::Status m_OpenStatus;                  // why the last open gave no store
 };

@@ -585,6 +585,13 @@ bool KreInstallEngine::ReportIfDamaged(const wstring& in_Table) {
     return true;
 }
 
+bool KreInstallEngine::ReportIfAttributesDamaged(KrdBookDO& io_Book) {
+    wstring attributes;
+    m_pLibrary->GetBookKindPath(attributes, KrdLibraryKind::kAttributesTable, io_Book.GetBookPath(),
+                                KrdPathLocation::kDataOnly, true);
+    return ReportIfDamaged(attributes);
+}
+
 int KreInstallEngine::AddBook(const KreInstallRecord& in_Record) {
     const wstring isbn = in_Record.GetISBN();
     std::unique_ptr<KrdBookAdder> pAdder = BeginDiskBook(isbn);
@@ -703,6 +710,12 @@ int KreInstallEngine::AddNewBook(KrdBookAdder& io_Adder, const wstring& in_Isbn,
         }
         if (!bRegistered) {
             KeepCause(io_Adder.GetLastStatus());
+            // A book loaded before its registration failed may have failed on its attribute
+            // table (the display attributes' clean-up): damage there is said as the shelving
+            // says it. The run stops whether or not it was.
+            if (KrdBookDO* pBook = m_pLibrary->GetBookDO(in_Isbn)) {
+                static_cast<void>(ReportIfAttributesDamaged(*pBook));
+            }
             lCode = kRunStops;
         } else if (GetControlTower() == nullptr || !m_pShelfEngine || !m_pNavigator) {
             lCode = kRunStops;
@@ -829,10 +842,7 @@ int KreInstallEngine::ShelveNewBook(KrdBookDO& io_Book) {
         // A book whose attributes cannot be read names no shelf because it is damaged. Whether
         // any other book stands on the shelf it names is the bookcase's to say (CheckOutcome):
         // one that names none is installed onto none.
-        wstring attributes;
-        m_pLibrary->GetBookKindPath(attributes, KrdLibraryKind::kAttributesTable,
-                                    io_Book.GetBookPath(), KrdPathLocation::kDataOnly, true);
-        return ReportIfDamaged(attributes) ? kRunStops : kDone;
+        return ReportIfAttributesDamaged(io_Book) ? kRunStops : kDone;
     }
     // The placement wrote the book's new flag through the navigator; the library's record
     // learns of it too.

@@ -269,6 +269,8 @@ private:
     // When the table (base path) exists but cannot be opened, reports it as damaged: true.
     // The table's reason becomes the book's cause (KeepCause).
     bool ReportIfDamaged(const wstring& in_Table);
+    // ReportIfDamaged for the book's attribute table.
+    bool ReportIfAttributesDamaged(KrdBookDO& io_Book);
     // Clears the staging and aside folders left in the Books folder.
     void ClearLeftovers();
     bool IsCdless() const;

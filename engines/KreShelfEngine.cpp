@@ -831,8 +831,11 @@ bool KreShelfEngine::RemoveBookFromLibrary(KrdBookDO& in_Book, bool in_bDeep,
         // The history lists let go of the book's items while they can still be told apart.
         pContext->ForgetBook(book);
     }
-    pListed->SetStatusChangePending(true);
-    pListed->MarkStatus2IfPending();
+    // The stored mark (BOOKSTAT 2) lets the next load finish a removal cut short: a removal
+    // whose mark cannot be written does not start.
+    if (!pListed->SetStatusChangePending(true) || !pListed->MarkStatus2IfPending()) {
+        return false;
+    }
     // Announcing the removal rebuilds the list, whose node holds pListed: the commit goes
     // through a copy that keeps the pending removal.
     std::unique_ptr<KrdDO> pRemoved = pListed->Clone();

@@ -306,26 +306,28 @@ public:
     bool ReadHighlightQry(bool& io_bValue);
 
     // Writes under the lock; the store's success flag. None of these keys is cached.
-    bool SetTurnedUpdateOff(bool in_bOff);
-    bool SetUpdateNextExpected(const wstring& in_Text);
-    bool SetLastLookedForPacket(const wstring& in_Text);
-    bool SetUpdateLastChecked(const wstring& in_Text);
-    bool SetPacketFree(bool in_bFree);
-    bool SetInvisibleUpdate(bool in_bInvisible);
-    bool SetUpdateStatus(std::int32_t in_lStatus);
-    bool SetHowOftenToRecheck(const wstring& in_Text);
-    bool SetUpdateActiveStatus(bool in_bActive);
-    bool SetUpdateFilename(const wstring& in_Text);
-    bool SetUpdateVersion(const wstring& in_Text);
-    bool SetLastVersionFound(const std::int32_t& in_lVersion);
-    bool SetCurrentPacketVersion(const std::int32_t& in_lVersion);
-    bool SetDefaultBookshelf(const wstring& in_Text);
-    bool SetUpdatePacketSize(std::int32_t in_lSize);
+    [[nodiscard]] bool SetTurnedUpdateOff(bool in_bOff);
+    [[nodiscard]] bool SetUpdateNextExpected(const wstring& in_Text);
+    [[nodiscard]] bool SetLastLookedForPacket(const wstring& in_Text);
+    [[nodiscard]] bool SetUpdateLastChecked(const wstring& in_Text);
+    [[nodiscard]] bool SetPacketFree(bool in_bFree);
+    [[nodiscard]] bool SetInvisibleUpdate(bool in_bInvisible);
+    [[nodiscard]] bool SetUpdateStatus(std::int32_t in_lStatus);
+    [[nodiscard]] bool SetHowOftenToRecheck(const wstring& in_Text);
+    [[nodiscard]] bool SetUpdateActiveStatus(bool in_bActive);
+    [[nodiscard]] bool SetUpdateFilename(const wstring& in_Text);
+    [[nodiscard]] bool SetUpdateVersion(const wstring& in_Text);
+    [[nodiscard]] bool SetLastVersionFound(const std::int32_t& in_lVersion);
+    [[nodiscard]] bool SetCurrentPacketVersion(const std::int32_t& in_lVersion);
+    [[nodiscard]] bool SetDefaultBookshelf(const wstring& in_Text);
+    [[nodiscard]] bool SetUpdatePacketSize(std::int32_t in_lSize);
 
     // Repairs two display attributes of a newly added book: gives "Body attributes" a text
     // colour when it has none and widens the first percentage width of "Before <H1>" that is
-    // not quoted to "100%". False when a write failed.
-    bool FixAttributes();
+    // not quoted to "100%". False when a write failed (also one that found no table to write
+    // to); io_pCause, when given, then receives why: the attribute table's cause (its path and
+    // the failure, or why it did not open).
+    [[nodiscard]] bool FixAttributes(plat::Status* io_pCause = nullptr);
     // Counts one highlight; the 600th runs the search collection's maintenance and, when that
     // succeeds, starts counting again from 0 (stored under the lock).
     void CountHighlight();
@@ -507,6 +509,8 @@ private:
     wstring FreshText(TextReader in_pRead);
     // Stores the highlight count under the lock; remembers it as stored when the write worked.
     void StoreHighlightCount();
+    // FixAttributes' repairs, under the lock the caller holds; false when a write failed.
+    bool RepairDisplayAttributes();
 
     std::int32_t m_lSearchEngineType = 1;
     std::int32_t m_lMediaSearchEngineType = 2;

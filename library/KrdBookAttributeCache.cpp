@@ -3,6 +3,8 @@
 // once a slot is filled.
 #include "library/KrdBookAttributeCache.h"
 
+#include <utility>
+
 #include "attributes/KrdBookAttribs.h"
 #include "foundation/KruText.h"
 #include "library/KrdBook.h"
@@ -422,8 +424,24 @@ bool KrdBook::SetUpdatePacketSize(std::int32_t in_lSize) {
 
 // ---- policies
 
-bool KrdBook::FixAttributes() {
+bool KrdBook::FixAttributes(plat::Status* io_pCause) {
     KrdBookLock lock(*this);
+    if (RepairDisplayAttributes()) {
+        return true;
+    }
+    // The cause is read while the lock holds the store: the unlock closes it.
+    if (io_pCause != nullptr) {
+        plat::Status cause = m_pAttribs ? m_pAttribs->GetLastStatus() : plat::Status();
+        *io_pCause = !cause.IsOk()
+                         ? std::move(cause)
+                         : plat::Status::Failure(plat::ErrorCode::Io,
+                                                 "cannot write the display attributes of " +
+                                                     NarrowText(GetBookPath()));
+    }
+    return false;
+}
+
+bool KrdBook::RepairDisplayAttributes() {
     bool bResult = true;
     // A missing attribute is only known while its slot is filled here; a slot filled before
     // holds the text the store gave then.

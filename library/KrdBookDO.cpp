@@ -517,7 +517,8 @@ bool KrdBookDO::RemoveFromLibrary() {
 
 void KrdBookDO::MarkInactiveIfUnusable() {
     if (!CheckBookUsable(wstring())) {
-        SetLibraryStatus(kStatusInactive);
+        // A status that cannot be stored is found again by the check at the next load.
+        static_cast<void>(SetLibraryStatus(kStatusInactive));
     }
 }
 

@@ -157,12 +157,12 @@ public:
     // ---- status
     // Writes BOOKSTAT of this book's row; false when the row is not found or the write fails,
     // and GetLastStatus then says why.
-    bool SetLibraryStatus(std::uint8_t in_Status);
+    [[nodiscard]] bool SetLibraryStatus(std::uint8_t in_Status);
     // Why the last SetLibraryStatus that failed failed: the library table's reason (its path and
     // the cause), or the row that was not found; success before any failed.
     const plat::Status& GetLastStatus() const { return m_LastStatus; }
-    bool SetLibraryStatus4() { return SetLibraryStatus(4); }
-    bool SetLibraryStatus5() { return SetLibraryStatus(5); }
+    [[nodiscard]] bool SetLibraryStatus4() { return SetLibraryStatus(4); }
+    [[nodiscard]] bool SetLibraryStatus5() { return SetLibraryStatus(5); }
     // Accepts 0 or 1 while the stored status is not 2; false, nothing changed, otherwise.
     bool RequestStatus(const std::int32_t& in_lStatus);
     std::int32_t GetRequestedStatus() const { return m_lRequestedStatus; }
@@ -170,14 +170,14 @@ public:
     bool SetStatusChangePending(bool in_bPending);
     bool IsStatusChangePending() const { return m_bStatusChangePending; }
     // With a pending removal: stores BOOKSTAT 2 (SetLibraryStatus). False without one.
-    bool MarkStatus2IfPending();
+    [[nodiscard]] bool MarkStatus2IfPending();
     // A pending removal: the library removes the book (KrdLibrary::ApplyBookStatus). A
     // request that differs from the stored status: it is stored. No request, or one equal to
     // the stored status: false, nothing written. After a removal or a write, the request and
     // the pending flag are cleared. When this object is the loaded book's own record (the
     // library's GetBookDO), a removal that succeeds deletes it with the book: the caller must
     // not use it afterwards.
-    bool CommitStatus();
+    [[nodiscard]] bool CommitStatus();
     // For a book the library has just loaded: stores BOOKSTAT 1 when the book is not usable
     // on this installation (CheckBookUsable). Nothing is written when the row is missing.
     void MarkInactiveIfUnusable();
@@ -268,21 +268,21 @@ public:
     bool ReadDefShelfInternal(wstring& io_Shelf) const;
     bool GetSearchLanguage(std::int32_t& io_lLanguage) const;
     std::uint32_t GetOverviewPage() const;
-    bool SetTurnedUpdateOff(std::uint8_t in_bOff);
-    bool SetUpdateNextExpected(const wstring& in_Text);
-    bool SetLastLookedForPacket(const wstring& in_Text);
-    bool SetUpdateLastChecked(const wstring& in_Text);
-    bool SetPacketFree(std::uint8_t in_bFree);
-    bool SetInvisibleUpdate(std::uint8_t in_bInvisible);
-    bool SetUpdateStatus(std::uint32_t in_lStatus);
-    bool SetHowOftenToRecheck(const wstring& in_Text);
-    bool SetUpdateActiveStatus(std::uint8_t in_bActive);
-    bool SetUpdateFilename(const wstring& in_Text);
-    bool SetUpdateVersion(const wstring& in_Text);
-    bool SetLastVersionFound(std::uint32_t in_lVersion);
-    bool SetCurrentPacketVersion(std::uint32_t in_lVersion);
-    bool SetDefaultBookshelf(const wstring& in_Shelf);
-    bool SetUpdatePacketSize(std::uint32_t in_lSize);
+    [[nodiscard]] bool SetTurnedUpdateOff(std::uint8_t in_bOff);
+    [[nodiscard]] bool SetUpdateNextExpected(const wstring& in_Text);
+    [[nodiscard]] bool SetLastLookedForPacket(const wstring& in_Text);
+    [[nodiscard]] bool SetUpdateLastChecked(const wstring& in_Text);
+    [[nodiscard]] bool SetPacketFree(std::uint8_t in_bFree);
+    [[nodiscard]] bool SetInvisibleUpdate(std::uint8_t in_bInvisible);
+    [[nodiscard]] bool SetUpdateStatus(std::uint32_t in_lStatus);
+    [[nodiscard]] bool SetHowOftenToRecheck(const wstring& in_Text);
+    [[nodiscard]] bool SetUpdateActiveStatus(std::uint8_t in_bActive);
+    [[nodiscard]] bool SetUpdateFilename(const wstring& in_Text);
+    [[nodiscard]] bool SetUpdateVersion(const wstring& in_Text);
+    [[nodiscard]] bool SetLastVersionFound(std::uint32_t in_lVersion);
+    [[nodiscard]] bool SetCurrentPacketVersion(std::uint32_t in_lVersion);
+    [[nodiscard]] bool SetDefaultBookshelf(const wstring& in_Shelf);
+    [[nodiscard]] bool SetUpdatePacketSize(std::uint32_t in_lSize);
     // For callers that hold a loaded book; empty or 0 otherwise.
     wstring GetDeweyDecimal() const;
     wstring GetPublisher() const;

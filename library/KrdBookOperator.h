@@ -193,8 +193,11 @@ public:
     // WriteLibraryRecord, the default shelf when asked (never in place), then the library
     // loads the book (KrdLibrary::BookAdded) and its attributes are cleaned up. On a failed
     // shelf placement or load a record written here is deleted again (with the shelf entries
-    // made for it): a failure leaves the library table as before.
-    bool Register(bool in_bExisting, bool in_bShelve, bool in_bNewBook);
+    // made for it): a failure leaves the library table as before. A clean-up that cannot be
+    // written (FixBookAttributes) fails the registration too, with the attribute table's
+    // cause: the book is then loaded and its row stays, for the caller to take out again (as
+    // after any later step of its install) or for a later registration to mend.
+    [[nodiscard]] bool Register(bool in_bExisting, bool in_bShelve, bool in_bNewBook);
     // Places the book of the library table's current record on the bookcase shelf named
     // "Librarian" (PlaceOnShelf).
     bool PlaceOnDefaultShelf(bool in_bRemoveFirst);
@@ -207,8 +210,9 @@ public:
     // Removes every bookcase entry of the book; without an object, of the library table's
     // current record (also a record DeleteLibraryRecord just deleted).
     void RemoveFromBookcase(KrdBookDO* in_pBook);
-    // The attribute clean-up of the library's book object of m_lBookId; false without one.
-    bool FixBookAttributes();
+    // The attribute clean-up of the library's book object of m_lBookId (KrdBook::FixAttributes);
+    // false without one, or with the clean-up's cause when a write failed.
+    [[nodiscard]] bool FixBookAttributes();
     // NAME or ISBN of the library record of m_lBookId; empty when there is none.
     void GetLibraryName(wstring& io_Name);
     void GetLibraryIsbn(wstring& io_Isbn);

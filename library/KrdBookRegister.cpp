@@ -144,8 +144,10 @@ bool KrdBookOperator::Register(bool in_bExisting, bool in_bShelve, bool in_bNewB
         return Failed(std::move(cause),
                       "load the book " + NarrowText(m_sBookFolder) + " into the library");
     }
-    FixBookAttributes();
-    return true;
+    // The display attributes the pages need (the body's text colour): a book registered
+    // without them would keep pages without them for good, so the registration fails with
+    // the attribute table's cause, and the run that registers the book again writes them.
+    return FixBookAttributes();
 }
 
 bool KrdBookOperator::PlaceOnDefaultShelf(bool in_bRemoveFirst) {
@@ -236,9 +238,13 @@ void KrdBookOperator::RemoveFromBookcase(KrdBookDO* in_pBook) {
 }
 
 bool KrdBookOperator::FixBookAttributes() {
+    const std::string what = "write the display attributes of the book " + NarrowText(m_sIsbn);
     KrdBook* pBook = m_pLibrary->GetBookOfID(m_lBookId);
-    return (pBook != nullptr && pBook->FixAttributes()) ||
-           Failed({}, "write the display attributes of the book " + NarrowText(m_sIsbn));
+    if (pBook == nullptr) {
+        return Failed({}, what + ": the library holds no such book");
+    }
+    plat::Status cause;
+    return pBook->FixAttributes(&cause) || Failed(std::move(cause), what);
 }
 
 void KrdBookOperator::GetLibraryName(wstring& io_Name) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "datamodel/KrdLibraryKind.h"
+#include "foundation/KruText.h"
 #include "foundation/files/FilesTestSupport.h"
 #include "library/KrdBook.h"
 #include "library/KrdBookAdder.h"
@@ -140,6 +141,43 @@ TEST_F(BookRegisterTest, ARegistrationThatFailsLeavesNoRowBehind) {
     }
     EXPECT_EQ(Rows().size(), 1u);
     EXPECT_EQ(m_pLibrary->GetBookDO(kNewBookIsbn), nullptr);
+}
+
+// The display attributes the registration writes (the body's text colour) cannot be written:
+// the registration fails with the attribute table's cause; once they can be, registering
+// again writes them.
+TEST_F(BookRegisterTest, ARegistrationWhoseAttributesCannotBeWrittenFailsAndIsMendedByTheNext) {
+    const fs::path book = BookFolder(kNewBookIsbn);
+    fs::copy(m_Root / "Disk" / "Data" / "Books" / NarrowText(kNewBookIsbn), book,
+             fs::copy_options::recursive);
+    const fs::path kept = m_Root / "attributes-kept";
+    fs::create_directories(kept);
+    for (const char* pExtension : {".dbf", ".cdx", ".fpt"}) {
+        const fs::path file = book / (std::string("attributes") + pExtension);
+        if (fs::exists(file)) {
+            fs::rename(file, kept / file.filename());
+        }
+    }
+    OpenLibrary(4);
+    {
+        std::unique_ptr<KrdBookAdder> pAdder = MakeAdder();
+        ASSERT_FALSE(pAdder->FindBookInLibrary(1));
+        EXPECT_FALSE(pAdder->Register(false, false, true));
+        const std::string cause = pAdder->GetLastStatus().Message();
+        EXPECT_NE(cause.find(NarrowText(kNewBookIsbn)), std::string::npos) << cause;
+        EXPECT_NE(cause.find("attributes.dbf"), std::string::npos) << cause;
+    }
+    for (const auto& entry : fs::directory_iterator(kept)) {
+        fs::rename(entry.path(), book / entry.path().filename());
+    }
+    m_pLibrary->ForgetPathsContaining(u"attributes");
+    std::unique_ptr<KrdBookAdder> pAdder = MakeAdder();
+    EXPECT_TRUE(pAdder->FindBookInLibrary(1));
+    EXPECT_TRUE(pAdder->Register(true, false, true)) << pAdder->GetLastStatus().Message();
+    KrdBook* pBook = m_pLibrary->GetBookOfID(pAdder->GetBookId());
+    ASSERT_NE(pBook, nullptr);
+    pBook->FreeAttributeCache();
+    EXPECT_NE(ToLowerText(pBook->GetBodyAttributes()).find(u"text = black"), wstring::npos);
 }
 
 TEST_F(BookRegisterTest, ARegisteredBookIsLoadedAndOnTheLibrariansShelf) {

@@ -30,11 +30,14 @@
 #include "library/KrdOpenTable.h"
 #include "library/KrdQLBook.h"
 #include "library/testsupport/SampleLibrary.h"
+#include "platform/fs/File.h"
 #include "platform/module/Library.h"
 #include "platform/sync/SyncTestSupport.h"
 #include "preferences/KrdPreferences.h"
 #include "storage/KrdTable.h"
+#include "storage/KrdThreadTableState.h"
 #include "storage/tables/KrdPreferencesTable.h"
+#include "testsupport/TestEnvironment.h"
 
 namespace {
 
@@ -43,6 +46,7 @@ using quillora::testing::CommandResult;
 using quillora::testing::ConfigTest;
 using quillora::testing::RunCommand;
 using quillora::testing::WinPath;
+using quillora::testing::WriteFileBytes;
 
 constexpr const char kSemaphoreName[] = "BookAttributes";
 constexpr auto kPromptly = std::chrono::seconds(10);
@@ -542,11 +546,48 @@ TEST_F(BookTest, FixAttributesGivesTheBodyAColourAndTheHeadingFullWidth) {
     }
 }
 
-TEST_F(BookTest, FixAttributesReportsAWriteThatCannotBeMade) {
-    RemoveAttributes();
-    std::unique_ptr<KrdQLBook> pBook = Attached();
-    EXPECT_FALSE(pBook->FixAttributes());
-    EXPECT_FALSE(pBook->IsLocked());
+// A repair that cannot be written says why: the attribute table's own cause, naming it. Each
+// case damages the table further.
+TEST_F(BookTest, FixAttributesReportsAWriteThatCannotBeMadeWithItsCause) {
+    struct Case {
+        const char* m_pName;
+        std::function<void()> m_Damage;
+        bool m_bFullDisk;
+        const char* m_pCause;  // a part of the cause's message
+    };
+    const Case cases[] = {
+        {"a full disk",
+         [this] {
+             Erase(u"Body attributes");
+             Write({{u"Body attributes", u"BGCOLOR=white"}});
+         },
+         true, "No space left on device"},
+        {"a corrupt attribute table",
+         [this] {
+             // The table kept open from the case before lets go of its files first.
+             NotifyFileReplaced(AttributesTable());
+             WriteFileBytes(BookFolder("Program") / "attributes.dbf",
+                            "not a table at all, but long enough to be read as a header...");
+             m_Library.ForgetPathsContaining(u"attributes");
+         },
+         false, "attributes.dbf"},
+        {"no attribute table", [this] { RemoveAttributes(); }, false, "attributes"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.m_pName);
+        test.m_Damage();
+        std::unique_ptr<KrdQLBook> pBook = Attached();
+        plat::Status cause;
+        if (test.m_bFullDisk) {
+            plat::fs::File::FailWritesAfterForTesting(0);
+        }
+        const bool bFixed = pBook->FixAttributes(&cause);
+        plat::fs::File::FailWritesAfterForTesting(-1);
+        EXPECT_FALSE(bFixed);
+        EXPECT_FALSE(pBook->IsLocked());
+        EXPECT_NE(cause.Message().find(test.m_pCause), std::string::npos) << cause.Message();
+        EXPECT_NE(cause.Message().find("attributes"), std::string::npos) << cause.Message();
+    }
 }
 
 TEST_F(BookTest, TableAttributeTypesAreFoundByTheirExactName) {

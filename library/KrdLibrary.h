@@ -368,9 +368,14 @@ public:
     const plat::Status& GetLastRemovalStatus() const { return m_LastRemovalStatus; }
     // Refreshes every loaded book for a newer reader engine: when "LastDataEngineSync" is
     // older than the registered engine program's file version, each book repairs its display
-    // attributes, and the version is stored. In the network edition only the administrator
-    // runs it; without a registered engine program nothing happens.
+    // attributes and its template set gets the highlight query, and the version is stored. In
+    // the network edition only the administrator runs it; without a registered engine program
+    // nothing happens. A book whose refresh fails leaves the version unstored, so that the
+    // next open refreshes again; GetLastSyncStatus then names the first such book and why.
     void SyncBooksWithEngine();
+    // Why the last SyncBooksWithEngine left a book unrefreshed (the book's folder and the
+    // attribute table's cause); success when every book was refreshed or nothing was to do.
+    const plat::Status& GetLastSyncStatus() const { return m_LastSyncStatus; }
     // Applies the stored hyper-search list ("HyperSearchBooks") to the loaded books once per
     // library: every listed book takes part. With no stored list every loaded book takes part
     // and the list is stored. True.
@@ -502,6 +507,7 @@ private:
     std::unique_ptr<KrdBriefCase> m_pBriefCase;
     std::unique_ptr<KrdLibraryBooks> m_pBooks;
     plat::Status m_LastRemovalStatus;
+    plat::Status m_LastSyncStatus;
     plat::Status m_LastOpenStatus;
     std::vector<std::uint32_t> m_UnreadableBookIDs;
     std::vector<wstring> m_UnreadableBooks;

@@ -448,7 +448,34 @@ TEST_F(BookRegistryTest, SyncBooksWithEngineRunsOnceForANewerEngine) {
     EXPECT_EQ(preferences.GetLastDataEngineSync(), u"4.0.0.1");
 
     SetEnginePath(WidenText(quillora::testing::WindowsFormPath(engine)));
+    // A book whose attributes cannot be written (its attribute table is gone) leaves the
+    // version unstored and says why, so that the next open refreshes again.
+    const fs::path book = BookFolder(IsbnOf(1));
+    const fs::path kept = TempPath("attributes-kept");
+    fs::create_directories(kept);
+    for (const char* pExtension : {".dbf", ".cdx", ".fpt"}) {
+        if (const fs::path file = book / (std::string("attributes") + pExtension);
+            fs::exists(file)) {
+            fs::rename(file, kept / file.filename());
+        }
+    }
+    m_pLibrary->ForgetPathsContaining(u"attributes");
     m_pLibrary->SyncBooksWithEngine();
+    EXPECT_EQ(preferences.GetLastDataEngineSync(), u"4.0.0.1");
+    const std::string cause = m_pLibrary->GetLastSyncStatus().Message();
+    EXPECT_NE(cause.find(NarrowText(IsbnOf(1))), std::string::npos) << cause;
+    EXPECT_NE(cause.find("attributes.dbf"), std::string::npos) << cause;
+    for (const auto& entry : fs::directory_iterator(kept)) {
+        fs::rename(entry.path(), book / entry.path().filename());
+    }
+    m_pLibrary->ForgetPathsContaining(u"attributes");
+    // The next open reads the attributes afresh.
+    m_pLibrary->GetBookOfID(1)->FreeAttributeCache();
+    EXPECT_EQ(body(), before);
+
+    m_pLibrary->SyncBooksWithEngine();
+    EXPECT_TRUE(m_pLibrary->GetLastSyncStatus().IsOk())
+        << m_pLibrary->GetLastSyncStatus().Message();
     EXPECT_EQ(preferences.GetLastDataEngineSync(), u"4.0.0.2");
     // The book repaired its display attributes, and its set got the highlight query.
     EXPECT_EQ(body(), before + u" TEXT = black");

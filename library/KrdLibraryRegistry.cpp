@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "datamodel/KrdDOID.h"
 #include "datamodel/KrdDOType.h"
@@ -229,6 +230,7 @@ bool KrdLibrary::ApplyBookStatus(KrdBookDO* in_pRecord) {
 // ---- the engine-version refresh
 
 void KrdLibrary::SyncBooksWithEngine() {
+    m_LastSyncStatus = plat::Status();
     if (GetNE2000Flag() && ToLowerText(m_NetworkUserName) != ToLowerText(GetAdminName())) {
         return;  // in the network edition only the administrator refreshes the shared books
     }
@@ -246,15 +248,28 @@ void KrdLibrary::SyncBooksWithEngine() {
     }
     if (m_pBooks != nullptr) {
         for (KrdBook* pBook = m_pBooks->First(); pBook != nullptr; pBook = m_pBooks->Next()) {
-            pBook->FixAttributes();
+            plat::Status cause;
+            if (!pBook->FixAttributes(&cause) && m_LastSyncStatus.IsOk()) {
+                m_LastSyncStatus = std::move(cause);
+            }
             KrdBookAdder adder(this);
             const KrdDOID* pID = pBook->GetBookID();
             adder.SetBook(pBook->GetTreePath(KrdPathLocation::kDataOnly),
                           pID != nullptr ? pID->GetValue() : 0);
-            adder.AddHighlightQuery();
+            if (!adder.AddHighlightQuery() && m_LastSyncStatus.IsOk()) {
+                m_LastSyncStatus = plat::Status::Failure(
+                    plat::ErrorCode::Io, "cannot add the highlight query to the template set of " +
+                                             NarrowText(pBook->GetBookPath()));
+            }
         }
     }
-    m_pUserPreferences->SetLastDataEngineSync(engineVersion);
+    // A book left unrefreshed is refreshed again at the next open: the version that marks the
+    // refresh done is stored only when every book was.
+    if (m_LastSyncStatus.IsOk()) {
+        // A version that cannot be stored only repeats the refresh, which changes nothing
+        // twice, at the next open.
+        static_cast<void>(m_pUserPreferences->SetLastDataEngineSync(engineVersion));
+    }
 }
 
 // ---- the hyper-search list
@@ -527,7 +542,9 @@ void KrdLibrary::MarkBooksWithMissingFolderInactive() {
     CollectBooksWithMissingFolder(missing);
     for (const std::unique_ptr<KrdBookDO>& pRecord : missing) {
         if (pRecord->GetStoredStatus() == KrdBookDO::kStatusActive) {
-            pRecord->SetLibraryStatus(KrdBookDO::kStatusInactive);
+            // A status that cannot be stored is found again at the next load, whose look at
+            // the folders marks the book then.
+            static_cast<void>(pRecord->SetLibraryStatus(KrdBookDO::kStatusInactive));
         }
     }
 }

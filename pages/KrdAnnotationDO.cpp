@@ -307,7 +307,10 @@ bool KrdAnnotationDO::WriteRecord(KrdTable& io_Table) {
         // lock is given back (the count opens the book's tree).
         KrdHeldTableLock::RunWhenReleased([this] {
             try {
-                UpdateArticleNoteCount(true);
+                // A count that cannot be written keeps its old value, as a tree that cannot
+                // be opened does; the note itself is stored, and the write that stored it
+                // has answered already.
+                static_cast<void>(UpdateArticleNoteCount(true));
             } catch (const KruException&) {
                 // A tree that cannot be opened keeps its count; the note itself is stored.
             }

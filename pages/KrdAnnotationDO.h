@@ -169,7 +169,7 @@ public:
     // tree. The counter stops at 256; a decrement from 256 counts the article's notes in the
     // annotation table instead (this note left out), so that the count never claims no notes
     // while notes remain. False without a book, tree, article id or article record.
-    bool UpdateArticleNoteCount(bool in_bIncrement);
+    [[nodiscard]] bool UpdateArticleNoteCount(bool in_bIncrement);
     // Deletes the note's packet when the note is the last one the packet lists. True once
     // the packet's lists could be read; false when the packet or its list is missing.
     bool RemovePacketIfEmpty();

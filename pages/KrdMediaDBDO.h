@@ -88,7 +88,7 @@ public:
     // The inner object's answer; without one the media base's test on the record.
     int IsPrintable(std::uint16_t in_wFormat, bool in_bAskObject) override;
     // The inner object's answer; false without one.
-    bool SetOverridePlayable(std::uint16_t in_wFormat, bool in_bPlayable) override;
+    [[nodiscard]] bool SetOverridePlayable(std::uint16_t in_wFormat, bool in_bPlayable) override;
     // The record's score and the inner object's, so that the score a search gives the record
     // is the one its titles and ordering read.
     void SetScore(std::uint8_t in_Score) override;

@@ -212,7 +212,7 @@ public:
     // else none) with the book's "FlexibleFormats" flags, or the fixed table of that program.
     virtual int IsPrintable(std::uint16_t in_wFormat, bool in_bAskObject);
     // Sets the user's override of whether a format plays; false in the base.
-    virtual bool SetOverridePlayable(std::uint16_t in_wFormat, bool in_bPlayable);
+    [[nodiscard]] virtual bool SetOverridePlayable(std::uint16_t in_wFormat, bool in_bPlayable);
     // The text that asks the user for the distribution disk; empty in the base.
     virtual wstring& GetInsertDiskText(wstring& io_Out);
     // The relevance score in percent that a search gave the object; 0 for none.

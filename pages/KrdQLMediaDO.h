@@ -432,7 +432,7 @@ public:
     static bool RemoveFirstImageTag(wstring& io_Text);
     // Whether the format can be played here (IsFormatPlayable).
     bool IsPlayable(std::uint16_t in_wFormat) { return IsFormatPlayable(in_wFormat); }
-    bool SetOverridePlayable(std::uint16_t in_wFormat, bool in_bPlayable) override;
+    [[nodiscard]] bool SetOverridePlayable(std::uint16_t in_wFormat, bool in_bPlayable) override;
     void LocalisePlayerTips(wstring& io_Text);
     bool IsFormatPlayable(std::uint16_t in_wFormat);
     bool SetFormatPlayable(std::uint16_t in_wFormat, bool in_bPlayable);

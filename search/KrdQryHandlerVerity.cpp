@@ -264,8 +264,9 @@ bool KrdQryHandlerVerity::RunQuery(KrdQuery& io_Query) {
     m_pSearch->m_pSearch = std::move(search).Value();
     WorkStep();
     ReadSearchCounts(nullptr, nullptr);
-    for (int i = 0; i < kExtraWorkRounds && m_lResultCount <= 0 && m_pSearch &&
-                    m_pSearch->m_bWorkLeft && std::chrono::steady_clock::now() < end;
+    for (int i = 0;
+         i < kExtraWorkRounds && m_lResultCount <= 0 && m_pSearch && m_pSearch->m_bWorkLeft &&
+         !m_bInterrupted && std::chrono::steady_clock::now() < end;
          ++i) {
         WorkStep();
         ReadSearchCounts(nullptr, nullptr);
@@ -277,7 +278,11 @@ void KrdQryHandlerVerity::WorkStep() {
     m_pSearch->m_bWorkLeft = m_pSearch->Work();
     if (!m_pSearch->m_StepFailure.IsOk()) {
         LeaveBookOut(m_pSearch->m_StepFailure);
+        return;
     }
+    // A search that has taken its whole time is given no more work: it ends with the hits
+    // found so far.
+    m_bInterrupted = m_pSearch->m_bWorkLeft && m_pSearch->m_Worked >= m_SearchTimeLimit;
 }
 
 void KrdQryHandlerVerity::LeaveBookOut(const plat::Status& in_Cause) {
@@ -315,7 +320,10 @@ std::uint32_t KrdQryHandlerVerity::ReadSearchCounts(int* io_pSearched, int* io_p
         lSearched = info.m_lSearched;
         m_lResultCount = static_cast<std::int32_t>(lHits);
         if (m_bInterrupted) {
-            m_lProgressEstimate = std::max(m_lProgressEstimate, lSearched);
+            // Ended at its time limit: the documents searched are all it will search, so a
+            // caller polling until the two counts meet stops here (IsSearchPartial says the
+            // rest was not searched).
+            m_lProgressEstimate = lSearched;
         } else if (!m_pSearch->m_bWorkLeft) {
             // The search has ended: what it looked at is all there was (none, in an empty
             // collection), so a caller polling until the two counts meet stops here.

@@ -61,6 +61,9 @@ class KrdQryHandlerVerity : public KrdQryHandler, public KruHTMLUtils {
 public:
     // Pending document keys are submitted when this many are held.
     static constexpr std::size_t kBatchSize = 200;
+    // The time a search's steps may take together: a search of the longest query a person
+    // may type over a large library takes a few seconds on a quiet machine.
+    static constexpr std::chrono::seconds kSearchTimeLimit{20};
     // Added to every hit's score after a ranked TEXT query.
     static constexpr std::uint8_t kRankedScoreOffset = 13;
     // The markup that HighlightDocument puts around a hit word.
@@ -130,15 +133,25 @@ public:
     std::unique_ptr<KrdDO> FetchResult(std::uint32_t in_lIndex, std::uint8_t& io_Score) override;
     // Gives a running search its work steps for up to the step budget, then: the hits available
     // (also kept as the result count); searched so far and the estimated total (never
-    // decreasing during a search) into the outputs. 0 without a search. A caller polls it until
-    // searched equals the total, and may free the search between polls.
+    // decreasing while the search runs) into the outputs. 0 without a search. A caller polls it
+    // until searched equals the total, and may free the search between polls. A search whose
+    // steps have taken its time limit together is given no more: its total then becomes the
+    // documents searched, so the counts meet, and IsSearchPartial says that they are not the
+    // whole collection's.
     std::uint32_t GetSearchCounts(int* io_pSearched, int* io_pTotal) override;
+    // Whether the running search was ended by its time limit with documents left unsearched:
+    // its hits and counts are those of the documents it searched.
+    bool IsSearchPartial() const { return m_pSearch != nullptr && m_bInterrupted; }
     // True.
     bool IsReady() override;
     // The time RunQuery and each poll of the counts give a search's work, and that each of the
     // kit's steps aims for (plat::fulltext::kStepBudget unless set). At least one step is
     // always done.
     void SetStepBudget(std::chrono::nanoseconds in_Budget) { m_StepBudget = in_Budget; }
+    // The time a search's steps may take together (kSearchTimeLimit unless set): each step
+    // keeps to its budget by searching fewer documents, so on a loaded machine a search of
+    // many words takes many more steps; this bounds them all.
+    void SetSearchTimeLimit(std::chrono::nanoseconds in_Limit) { m_SearchTimeLimit = in_Limit; }
     // The sort field's value ("TITLE") of the hit.
     bool GetResultText(std::uint32_t in_lIndex, wstring& io_Text) override;
     std::uint32_t GetCurrentIndex() override;
@@ -255,6 +268,7 @@ private:
     std::uint8_t m_ScoreOffset = 0;
     bool m_bInterrupted = false;
     std::chrono::nanoseconds m_StepBudget = plat::fulltext::kStepBudget;
+    std::chrono::nanoseconds m_SearchTimeLimit = kSearchTimeLimit;
     // Estimated number of documents to search; starts at 1, never decreases during a search.
     std::uint32_t m_lProgressEstimate = 1;
     wstring m_FieldName;

@@ -663,6 +663,50 @@ TEST_F(VeritySearchTest, RunQueryAndEachPollKeepToTheStepBudget) {
     }
 }
 
+// A search's steps together keep to its time limit, however many the step budget makes: one
+// that has taken it ends at once with the hits found so far, its counts meeting at the
+// documents searched and said to be partial; a search within its time is whole.
+TEST_F(VeritySearchTest, ASearchThatTakesItsWholeTimeEndsWithPartialCounts) {
+    IndexManyItems();
+    ASSERT_FALSE(HasFatalFailure());
+    // One step for RunQuery and for each poll.
+    m_pHandler->SetStepBudget(std::chrono::nanoseconds(0));
+    const struct {
+        std::chrono::nanoseconds m_Limit;
+        bool m_bPartial;
+    } cases[] = {{std::chrono::nanoseconds(0), true}, {std::chrono::hours(1), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.m_bPartial);
+        m_pHandler->SetSearchTimeLimit(c.m_Limit);
+        KrdQuery query;
+        Fill(query, {Text(u"mooring")});
+        ASSERT_TRUE(m_pHandler->RunQuery(query));
+        int lSearched = 0;
+        int lTotal = 0;
+        std::uint32_t lHits = m_pHandler->GetSearchCounts(&lSearched, &lTotal);
+        int lPolls = 1;
+        while (lSearched != lTotal) {
+            lHits = m_pHandler->GetSearchCounts(&lSearched, &lTotal);
+            ASSERT_LT(++lPolls, 1000) << lSearched << " of " << lTotal;
+        }
+        EXPECT_EQ(m_pHandler->IsSearchPartial(), c.m_bPartial);
+        if (c.m_bPartial) {
+            // The first step's window alone, and its hits.
+            EXPECT_EQ(lPolls, 1);
+            EXPECT_LT(lSearched, static_cast<int>(kManyItems));
+            EXPECT_LT(lHits, 3u);
+            // The hits it found are there to read.
+            const std::string ids = HitIds();
+            const auto lRead = ids.empty() ? 0 : std::count(ids.begin(), ids.end(), ' ') + 1;
+            EXPECT_EQ(static_cast<std::uint32_t>(lRead), lHits) << ids;
+        } else {
+            EXPECT_GE(lTotal, static_cast<int>(kManyItems));
+            EXPECT_EQ(lHits, 3u);
+            EXPECT_EQ(HitIds(), "1000 2000 1500");
+        }
+    }
+}
+
 // A caller polls until the searched count meets the total; a search that finds nothing (a word
 // no document holds, any word of a collection emptied of its documents) must end that loop as
 // one with hits does.

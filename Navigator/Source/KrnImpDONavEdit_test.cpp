@@ -4,6 +4,7 @@
 // the object when a write fails, exchanges, deletions and expansion to a level.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -23,6 +24,7 @@
 #include "foundation/config/KruProduct.h"
 #include "library/KrdBookDO.h"
 #include "library/LibraryTreeTestSupport.h"
+#include "platform/fs/File.h"
 
 namespace {
 
@@ -434,6 +436,30 @@ TEST_F(NavigatorEditTest, PruningDropsNodesButNoRecords) {
     EXPECT_EQ("Alpha", Current(*pShelves));
     EXPECT_EQ((std::vector<std::uint32_t>{2, 3, 4, 5}), StoredChildren(kBookcase));
     EXPECT_EQ(std::vector<std::uint32_t>{9}, StoredChildren(5));
+    EXPECT_EQ("", checks.Take());
+}
+
+// A book taken off the active books whose inactive status cannot be written (a full disk)
+// stays active, and so does its node; with room again it goes, its node with it.
+TEST_F(NavigatorEditTest, AnActiveBookWhoseStatusCannotBeWrittenKeepsItsNode) {
+    std::unique_ptr<KrnDONav> pActive = MakeNav(KrnNavigatorType::kActiveBooks);
+    const std::vector<std::string> before = FirstLevel(*pActive);
+    ASSERT_EQ(1, std::count(before.begin(), before.end(), "The Librarian's Handbook"));
+    StandOn(*pActive, "The Librarian's Handbook");
+    {
+        CheckCapture checks;
+        plat::fs::File::FailWritesAfterForTesting(0);
+        const bool bDeleted = pActive->DeleteCurrent(false);
+        plat::fs::File::FailWritesAfterForTesting(-1);
+        EXPECT_FALSE(bDeleted);
+        EXPECT_NE("", checks.Take());
+    }
+    EXPECT_EQ(before, FirstLevel(*pActive));
+    CheckCapture checks;
+    StandOn(*pActive, "The Librarian's Handbook");
+    EXPECT_TRUE(pActive->DeleteCurrent(false));
+    const std::vector<std::string> after = FirstLevel(*pActive);
+    EXPECT_EQ(0, std::count(after.begin(), after.end(), "The Librarian's Handbook"));
     EXPECT_EQ("", checks.Take());
 }
 

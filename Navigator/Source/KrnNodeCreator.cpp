@@ -1117,12 +1117,20 @@ bool KrnNodeCreator::RemoveNode(KrnNode* in_pNode) {
     if (m_bWritesToSource && pDO) {
         if (m_lType == T::kActiveBooks) {
             if (auto* pBook = dynamic_cast<KrdBookDO*>(pDO)) {
-                pBook->RequestStatus(KrdBookDO::kStatusInactive);
-                pBook->CommitStatus();
+                // The row that keeps the book active keeps its node too.
+                const bool bInactive = pBook->RequestStatus(KrdBookDO::kStatusInactive) &&
+                                       (pBook->CommitStatus() ||
+                                        pBook->GetStoredStatus() == KrdBookDO::kStatusInactive);
+                if (!KRN_CHECK(bInactive)) {
+                    RestoreSons(in_pNode);
+                    return false;
+                }
             }
         } else if (m_lType == T::kLibraryBooks) {
             if (auto* pBook = dynamic_cast<KrdBookDO*>(pDO)) {
-                pBook->SetStatusChangePending(true);
+                // A book already being removed (stored status 2) cannot be marked again: its
+                // removal goes on, and its node goes as asked.
+                static_cast<void>(pBook->SetStatusChangePending(true));
             }
         } else if (auto* pTree = dynamic_cast<KrdHierarchicalDS*>(pParent->GetDataSource())) {
             const std::uint32_t lPlace = PlaceInSource(*pTree, *pDO);

@@ -768,6 +768,25 @@ void File::FailWritesAfterForTesting(std::int64_t in_lBytes) {
     s_lWritesLeft.store(in_lBytes);
 }
 
+bool File::IsFailingWritesForTesting() {
+    return s_lWritesLeft.load(std::memory_order_relaxed) >= 0;
+}
+
+Status File::ChargeWritesForTesting(std::uint64_t in_lBytes, const std::string& in_Where) {
+    std::int64_t lLeft = s_lWritesLeft.load(std::memory_order_relaxed);
+    while (lLeft >= 0) {
+        const bool bFits = in_lBytes <= static_cast<std::uint64_t>(lLeft);
+        const std::int64_t lAfter = bFits ? lLeft - static_cast<std::int64_t>(in_lBytes) : 0;
+        if (s_lWritesLeft.compare_exchange_weak(lLeft, lAfter)) {
+            if (bFits) {
+                return {};
+            }
+            return HostFailure(ENOSPC, "cannot write", in_Where);
+        }
+    }
+    return {};
+}
+
 int File::NativeHandle() const {
     CheckOpen();
     return m_lFd;

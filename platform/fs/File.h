@@ -167,6 +167,14 @@ public:
     // more bytes have been written through File (negative: never). Lets tests show what a
     // full disk leaves behind without filling one.
     static void FailWritesAfterForTesting(std::int64_t in_lBytes);
+    // Test builds only: whether FailWritesAfterForTesting set a budget.
+    static bool IsFailingWritesForTesting();
+    // Test builds only: charges in_lBytes written without File (a library that writes its own
+    // files) to the budget of FailWritesAfterForTesting, so that the test's full disk reaches
+    // those writes at the points where their writer charges them. DiskFull, naming in_Where,
+    // when the budget holds fewer bytes (it is then spent); success when they fit or no budget
+    // is set.
+    static Status ChargeWritesForTesting(std::uint64_t in_lBytes, const std::string& in_Where);
     // Tests only: OpenBeneath walks the path one component at a time, as on a kernel
     // without openat2 (true), or asks the kernel for the whole walk where it can (false).
     static void UseBeneathWalkForTesting(bool in_bWalk);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fs/File.h"
 #include "platform/fulltext/FullTextTestSupport.h"
 #include "platform/fulltext/IndexTerms.h"
 
@@ -179,6 +180,42 @@ TEST_F(FullTextTest, AddReplaceAndDeleteByKeyKeepTheDatabaseInStep) {
         pCollection->Submit(std::vector<std::string>{"0000000005 7"}, SubmitKind::kIndex);
     EXPECT_EQ(failed.Code(), plat::ErrorCode::NotFound);
     EXPECT_NE(failed.Message().find("0000000005 7"), std::string::npos);
+}
+
+// The engine writes its files itself, not through the file layer: the test hook's full disk
+// reaches them where a collection is made and where it is committed, and each failure names
+// the collection and the cause. With room again, the documents are committed.
+TEST_F(FullTextTest, AFullDiskFailsTheEnginesOwnWritesNamingTheCollection) {
+    std::unique_ptr<Session> pSession = OpenSession(2, "english");
+    ASSERT_NE(pSession, nullptr);
+    const auto expectFull = [](const Status& in_Failed, const fs::path& in_Folder) {
+        EXPECT_EQ(in_Failed.Code(), plat::ErrorCode::DiskFull) << in_Failed.Message();
+        EXPECT_NE(in_Failed.Message().find(in_Folder.string()), std::string::npos)
+            << in_Failed.Message();
+        EXPECT_NE(in_Failed.Message().find("No space left on device"), std::string::npos)
+            << in_Failed.Message();
+    };
+    // Room for the zone file, none for the engine's files.
+    plat::fs::File::FailWritesAfterForTesting(static_cast<std::int64_t>(kDefaultZoneFile.size()));
+    Result<std::unique_ptr<Collection>> made =
+        pSession->OpenCollection({&m_Gateway, TempPath("made"), {}, true});
+    plat::fs::File::FailWritesAfterForTesting(-1);
+    ASSERT_FALSE(made);
+    expectFull(made.GetStatus(), TempPath("made"));
+
+    std::unique_ptr<Collection> pCollection = Create(*pSession, TempPath("query"));
+    ASSERT_NE(pCollection, nullptr);
+    m_Gateway.m_Documents["0000000001 7"] = {"Apple", "6", "<HTML><BODY>red apples</BODY>"};
+    const std::vector<std::string> keys = {"0000000001 7"};
+    ASSERT_TRUE(pCollection->Submit(keys, SubmitKind::kIndex));
+    plat::fs::File::FailWritesAfterForTesting(0);
+    const Status committed = pCollection->Commit();
+    plat::fs::File::FailWritesAfterForTesting(-1);
+    expectFull(committed, TempPath("query"));
+
+    ASSERT_TRUE(pCollection->Submit(keys, SubmitKind::kIndex));
+    ASSERT_TRUE(pCollection->Commit());
+    EXPECT_EQ(DelveDocumentCount(TempPath("query")), 1);
 }
 
 TEST_F(FullTextTest, AnIndexedSetReadsBackWithItsValuesZonesAndPositions) {

@@ -1074,16 +1074,15 @@ Status DataFile::ReadCurrent(std::int32_t in_lRecNo) {
 }
 
 Status DataFile::CheckUnchanged(std::int32_t in_lRecNo) {
-    std::vector<std::uint8_t> stored;
-    if (Status read = ReadRecord(static_cast<std::uint32_t>(in_lRecNo), stored); !read) {
-        return read;
+    const std::vector<std::uint8_t> read = m_Stored;
+    if (Status current = ReadCurrent(in_lRecNo); !current) {
+        return current;
     }
-    if (stored == m_Stored) {
+    if (m_Stored == read) {
         return {};
     }
     // The change is given up: made over the other's, it would undo it. The buffer holds the
     // record as the other left it.
-    m_Stored = std::move(stored);
     m_Record = m_Stored;
     m_PendingMemos.Clear();
     m_bChanged = false;

@@ -620,22 +620,42 @@ void Edit(const fs::path& in_File, const std::function<void(std::string&)>& in_C
     quillora::testing::WriteFileBytes(in_File, bytes);
 }
 
+// An interior page (the root when in_Attribute says so) whose one entry, of the highest key,
+// leads to the page at in_lChild.
+std::string InteriorPage(std::uint16_t in_Attribute, std::uint32_t in_lChild) {
+    std::string page(kPage, '\0');
+    page[0] = static_cast<char>(in_Attribute);
+    page[kKeyCountAt] = 1;
+    plat::StoreLe32(At(page, 4), 0xFFFFFFFFu);
+    plat::StoreLe32(At(page, 8), 0xFFFFFFFFu);
+    // Key (4 bytes, the highest), record, child: the child sits after them.
+    std::fill_n(page.begin() + kInteriorEntriesAt, 4, '\xFF');
+    plat::StoreBe32(At(page, kInteriorEntriesAt + 4), 1);
+    plat::StoreBe32(At(page, kInteriorEntriesAt + 8), in_lChild);
+    return page;
+}
+
 // The ID tag's root page made an interior page whose one entry leads to in_lChild(root).
 void RootLeadsTo(const fs::path& in_Index,
                  const std::function<std::uint32_t(std::uint32_t, std::size_t)>& in_Child) {
     Edit(in_Index, [&](std::string& io_Bytes) {
         const std::size_t lHeader = TagHeader(io_Bytes, "ID");
         const std::uint32_t lRoot = plat::LoadLe32(At(io_Bytes, lHeader));
-        std::string page(kPage, '\0');
-        page[0] = static_cast<char>(kRootAttribute);
-        page[kKeyCountAt] = 1;
-        plat::StoreLe32(At(page, 4), 0xFFFFFFFFu);
-        plat::StoreLe32(At(page, 8), 0xFFFFFFFFu);
-        // Key (4 bytes, the highest), record, child: the child sits after them.
-        std::fill_n(page.begin() + kInteriorEntriesAt, 4, '\xFF');
-        plat::StoreBe32(At(page, kInteriorEntriesAt + 4), 1);
-        plat::StoreBe32(At(page, kInteriorEntriesAt + 8), in_Child(lRoot, lHeader));
-        io_Bytes.replace(lRoot, kPage, page);
+        io_Bytes.replace(lRoot, kPage, InteriorPage(kRootAttribute, in_Child(lRoot, lHeader)));
+    });
+}
+
+// The ID tag's root page and a new page at the index's end made interior pages that lead to
+// each other: a loop of two nodes.
+void RootAndNodeLoop(const fs::path& in_Index) {
+    Edit(in_Index, [&](std::string& io_Bytes) {
+        const std::size_t lHeader = TagHeader(io_Bytes, "ID");
+        const std::uint32_t lRoot = plat::LoadLe32(At(io_Bytes, lHeader));
+        const auto lNode =
+            static_cast<std::uint32_t>((io_Bytes.size() + kPage - 1) / kPage * kPage);
+        io_Bytes.resize(lNode);
+        io_Bytes.replace(lRoot, kPage, InteriorPage(kRootAttribute, lNode));
+        io_Bytes += InteriorPage(0, lRoot);
     });
 }
 
@@ -745,6 +765,8 @@ TEST_F(SampleRoadTest, EveryDamageOfABookIsFoundRightOrNamedWithItsCause) {
                                  [](std::uint32_t in_lRoot, std::size_t) { return in_lRoot; });
          },
          kLeftOut, kLeftOut, "tree.cdx"},
+        {"tree.cdx ID root and a node lead to each other",
+         [&] { damage::RootAndNodeLoop(tides / "tree.cdx"); }, kLeftOut, kLeftOut, "tree.cdx"},
         {"tree.fpt missing", [&] { fs::remove(tides / "tree.fpt"); }, kLeftOut, kLeftOut,
          "tree.fpt"},
         {"collection garbled docdata", [&] { damage::Garble(query / "docdata.glass"); }, kLeftOut,
@@ -897,7 +919,8 @@ TEST_F(SampleFullDiskTest, EveryFailureOfAFullDiskNamesItsCause) {
     for (std::int64_t lLess = 1; lAfterCompile - lLess > lBeforeCompile; lLess = lLess * 2 + 1) {
         EXPECT_FALSE(write(lAfterCompile - lLess));
     }
-    for (const char* pStep : {"the import", "the sorted tree"}) {
+    // The collection's engine writes its own files: the hook reaches them too.
+    for (const char* pStep : {"the import", "the sorted tree", "the collection "}) {
         EXPECT_TRUE(std::any_of(causes.begin(), causes.end(), [pStep](const std::string& in_Cause) {
             return in_Cause.find(pStep) != std::string::npos;
         })) << pStep;
