@@ -515,7 +515,7 @@ public:
 
     // ---- record and medium state (the callers and the tests steer and read it)
     // The locator's may-load flag: while it is clear the lookup never asks the host for a
-    // disk (the book compiler clears it while it reads an item).
+    // disk (the book updater clears it to read only the user's copy of an item's files).
     bool IsMayLoad() const { return m_Locator.IsMayLoad(); }
     void SetMayLoad(bool in_bMayLoad) { m_Locator.SetMayLoad(in_bMayLoad); }
     bool IsEmbedded() const { return m_bEmbedded; }
