@@ -50,7 +50,6 @@ KrdQLMediaDO::KrdQLMediaDO(const KrdQLMediaDO& in_Other)
       m_wVersion(in_Other.m_wVersion),
       m_HtmlLevel(in_Other.m_HtmlLevel),
       m_pBookID(in_Other.m_pBookID ? in_Other.m_pBookID->Clone() : nullptr),
-      m_lCategory(in_Other.m_lCategory),
       m_wFormat(in_Other.m_wFormat),
       m_sSecondFormat(in_Other.m_sSecondFormat),
       m_lMediaDBID(in_Other.m_lMediaDBID),
@@ -88,18 +87,6 @@ std::unique_ptr<KrdDO> KrdQLMediaDO::Clone() const {
 wstring& KrdQLMediaDO::GetQueryValue(wstring& io_Out) const {
     io_Out.clear();
     return io_Out;
-}
-
-const KrdMediaDBDO* KrdQLMediaDO::GetMediaRecord(bool in_bSecond) const {
-    return m_Locator.GetMediaRecord(in_bSecond);
-}
-
-KrdTable* KrdQLMediaDO::GetCachedTable(CachedTable in_Which) const {
-    return m_Locator.GetCachedTable(in_Which);
-}
-
-void KrdQLMediaDO::SetViewDataSuffix(const wstring& in_Suffix, bool in_bUse) {
-    m_Locator.SetViewDataSuffix(in_Suffix, in_bUse);
 }
 
 KrdTemplatePrefs* KrdQLMediaDO::GetTemplatePrefs() const {
@@ -168,11 +155,7 @@ void KrdQLMediaDO::MarkSuperscripts(wstring& io_Text) {
 }
 
 int KrdQLMediaDO::GetPresentationKind(std::uint16_t in_wFormat) {
-    return m_PageBuilder.GetPresentationKind(in_wFormat);
-}
-
-bool KrdQLMediaDO::IsKnownFormat(std::uint16_t in_wFormat) {
-    return m_PageBuilder.IsKnownFormat(in_wFormat);
+    return m_Locator.GetPresentationKind(in_wFormat);
 }
 
 wstring KrdQLMediaDO::GetImagePlaceholder() const {

@@ -23,9 +23,13 @@
 // page files, pictures, links) and the page builder (KrdQLMediaPageBuilder.h: page text,
 // markup, pages, footer, merged pages). They are members of the object, made with it (none
 // allocates until it is used) and never shared; each owns the state it works on: the locator
-// the table cache, disk state and media records, the exporter the page's file names, the page
-// builder the state of a page in the making. They reach the object only through its public
-// operations, and the object keeps the record.
+// the table cache, disk state, media records and the formats' rules, the exporter the page's
+// file names, the page builder the state of a page in the making. They stand in layers: the
+// locator below the exporter below the page builder, each given the ones below it and calling
+// them directly; none calls another through the object (tools/check_collaborators.py). They
+// reach the object's record only through its public operations, and the object keeps the
+// record; the services of its own that they call (EnsurePreferences, FormatObjectID, ...)
+// reach no collaborator.
 //
 // Invariants and ownership: the object owns its book id, the three inherited texts (author,
 // copy date, copy owner: null until first asked), the section title and section text (null
@@ -76,10 +80,6 @@ public:
     // ---- KrdBookArticle: GetTreeLevel and GetPageFolderName are declared below with the
     // record and page operations; GetAncestorIDAtLevel is GetAncestorAtLevel's page id.
     std::uint32_t GetAncestorIDAtLevel(std::uint16_t in_wLevel) const override;
-
-    // The places of the table cache (the locator's, KrdQLMediaLocator.h).
-    using CachedTable = KrdQLMediaLocator::CachedTable;
-    using enum KrdQLMediaLocator::CachedTable;
 
     // Every member at its default: numbers 0, texts empty, pointers null; HTML level 1,
     // full-screen option 1, object counter 1, connected, may-load and first-load set.
@@ -208,14 +208,15 @@ public:
     // Reads the object again from its briefcase entry; false without a binder id or owner
     // book, or when the entry is not found.
     bool ReloadFromBriefcase();
-    // The category becomes "MEDIATYP" of article in_lID (0 when it is not found or does not
-    // read); true when it was read.
-    bool ReadCategoryOf(std::uint32_t in_lID);
+    // The category becomes "MEDIATYP" of article in_lID (the locator's).
+    bool ReadCategoryOf(std::uint32_t in_lID) { return m_Locator.ReadCategoryOf(in_lID); }
     // "NAME", the sort form of "NAME" and "MOTYPE" of article in_lID (empty or 0 when it is
-    // not found).
+    // not found; "MOTYPE" is the locator's).
     wstring& GetArticleName(wstring& io_Out, std::uint32_t in_lID) const;
     wstring& GetArticleSortName(wstring& io_Out, std::uint32_t in_lID) const;
-    std::uint8_t GetArticlePlacement(std::uint32_t in_lID) const;
+    std::uint8_t GetArticlePlacement(std::uint32_t in_lID) const {
+        return m_Locator.GetArticlePlacement(in_lID);
+    }
     // The object's depth in its book's tree, the length of its ancestor list: 1 for the root
     // (the book's title), 2 for its children, and so on. Computed once and kept in the object.
     // The walk up the tree ends at a repeated id, so a damaged tree that links back on itself
@@ -249,7 +250,6 @@ public:
     std::uint16_t GetVersion() const { return m_wVersion; }
     std::uint8_t GetHtmlLevel() const { return m_HtmlLevel; }
     std::uint32_t GetLanguage() const { return m_lLanguage; }
-    std::uint32_t GetCategory() const { return m_lCategory; }
 
     // ---- media record lookup and disk requests: the locator's (KrdQLMediaLocator.h states
     // each contract)
@@ -297,7 +297,12 @@ public:
     }
 
     // ---- services of the page operations
+    // The template set and user preferences attached (EnsurePreferences) and the page folder
+    // ended by a backslash (the exporter's).
     void EnsureTemplatePrefs();
+    // The owner book's template set and the library's user preferences attached when none
+    // are; the page folder is left as it is.
+    void EnsurePreferences();
     void EnsureUserPreferences();
     // The id (0: the own id) as nine digits, ten from 1,000,000,000 up.
     wstring& FormatObjectID(wstring& io_Out, std::uint32_t in_lID) const;
@@ -348,11 +353,12 @@ public:
     wstring& GetEndHeading(wstring& io_Out, std::uint8_t in_Level, bool in_bTopHeading) const;
     wstring& MakeAnchor(wstring& io_Out, std::uint32_t in_lID) const;
     // ---- media files, page files, pictures and link paths: the exporter's
-    // (KrdQLMediaExporter.h states each contract)
+    // (KrdQLMediaExporter.h states each contract); ResolveMedia and MakePageFilePath are the
+    // page builder's, which builds the medium's page once the exporter found its files
     bool ResolveMedia(const wstring& in_Name, bool* out_pbReused, wstring& io_PagePath,
                       wstring& io_MediaPath, wstring& io_Html, wstring* io_pSecondPath) {
-        return m_Exporter.ResolveMedia(in_Name, out_pbReused, io_PagePath, io_MediaPath, io_Html,
-                                       io_pSecondPath);
+        return m_PageBuilder.ResolveMedia(in_Name, out_pbReused, io_PagePath, io_MediaPath, io_Html,
+                                          io_pSecondPath);
     }
     bool LocateMediaFile(KrdTable& io_Table, int in_lLocation, const wstring& in_PrimaryFolder,
                          const wstring& in_SecondaryFolder, const wstring& in_NameText,
@@ -363,9 +369,6 @@ public:
     bool GetMediaFilePath(const wstring& in_Folder, wstring& io_Path,
                           std::int16_t* out_psFormat) override {
         return m_Exporter.GetMediaFilePath(in_Folder, io_Path, out_psFormat);
-    }
-    wstring& GetMediaFileExtension(wstring& io_Out, std::uint16_t in_wFormat) {
-        return m_Exporter.GetMediaFileExtension(io_Out, in_wFormat);
     }
     wstring& GetPageFolderName(wstring& io_Out) const override {
         return m_Exporter.GetPageFolderName(io_Out);
@@ -384,8 +387,8 @@ public:
     bool MakePageFilePath(const wstring& in_IDText, KrdTable* io_pTable, int in_lLocation,
                           bool* out_pbReused, wstring& io_FullScreenHtml, wstring& io_PagePath,
                           wstring& io_MediaPath) {
-        return m_Exporter.MakePageFilePath(in_IDText, io_pTable, in_lLocation, out_pbReused,
-                                           io_FullScreenHtml, io_PagePath, io_MediaPath);
+        return m_PageBuilder.MakePageFilePath(in_IDText, io_pTable, in_lLocation, out_pbReused,
+                                              io_FullScreenHtml, io_PagePath, io_MediaPath);
     }
     bool ExportImage(wstring& io_Path) { return m_Exporter.ExportImage(io_Path); }
     void ExportPathImages(wstring& io_Text, const wstring& in_FolderPrefix) {
@@ -396,9 +399,6 @@ public:
     }
     wstring& MakeLinkPath(wstring& io_Out, const wstring& in_Path, bool in_bBarForColon) const {
         return m_Exporter.MakeLinkPath(io_Out, in_Path, in_bBarForColon);
-    }
-    wstring& MakePageLinkPath(wstring& io_Out, const wstring& in_Path) const {
-        return m_Exporter.MakePageLinkPath(io_Out, in_Path);
     }
     wstring MakeAspPath(const wstring& in_Path) { return m_Exporter.MakeAspPath(in_Path); }
     bool ReplaceGifTokens(wstring& io_Text) { return m_Exporter.ReplaceGifTokens(io_Text); }
@@ -441,8 +441,8 @@ public:
     wstring BuildEmbeddedObject(const wstring& in_Attributes, std::uint32_t in_lID,
                                 bool in_bRightAligned);
     bool InsertParagraphMedia(wstring& io_Text, std::uint32_t in_lArticleID);
+    // The presentation kind of a media format (the locator's).
     int GetPresentationKind(std::uint16_t in_wFormat);
-    bool IsKnownFormat(std::uint16_t in_wFormat);
     wstring GetImagePlaceholder() const;
 
     // ---- media markup from templates and player markup: the page builder's (contracts in
@@ -507,13 +507,19 @@ public:
     std::unique_ptr<KrdQLMediaDO> GetPageOwner();
     wstring& MakeRedirectScript(wstring& io_Out) const;
 
-    // ---- lookup state (the callers and the tests steer and read it)
+    // ---- the collaborators, for callers that steer or read their state themselves (the
+    // tests); the page operations reach them through the object's operations above
+    KrdQLMediaLocator& GetLocator() const { return m_Locator; }
+    KrdQLMediaExporter& GetExporter() const { return m_Exporter; }
+    KrdQLMediaPageBuilder& GetPageBuilder() const { return m_PageBuilder; }
+
+    // ---- record and medium state (the callers and the tests steer and read it)
+    // The locator's may-load flag: while it is clear the lookup never asks the host for a
+    // disk (the book updater clears it to read only the user's copy of an item's files).
     bool IsMayLoad() const { return m_Locator.IsMayLoad(); }
     void SetMayLoad(bool in_bMayLoad) { m_Locator.SetMayLoad(in_bMayLoad); }
-    bool IsDiskRequested() const { return m_Locator.IsDiskRequested(); }
     bool IsEmbedded() const { return m_bEmbedded; }
     void SetEmbedded(bool in_bEmbedded) { m_bEmbedded = in_bEmbedded; }
-    bool IsFirstLoad() const { return m_Locator.IsFirstLoad(); }
     bool IsSecondMediumLinked() const { return m_bSecondMediumLinked; }
     bool IsConnected() const { return m_bConnected; }
     // The first failure met reading the object's records (a tree or view-data memo that cannot
@@ -526,26 +532,9 @@ public:
     std::uint16_t GetFirstMediumFormat() const { return m_wFormat; }
     void SetFirstMediumFormat(std::uint16_t in_wFormat) { m_wFormat = in_wFormat; }
     std::int16_t GetSecondMediumFormat() const { return m_sSecondFormat; }
-    std::uint32_t GetLookedUpID() const { return m_Locator.GetLookedUpID(); }
-    std::uint32_t GetViewDataMediaDBID() const { return m_Locator.GetViewDataMediaDBID(); }
-    // The media-table record of the first (or second) medium; null when none is held.
-    const KrdMediaDBDO* GetMediaRecord(bool in_bSecond) const;
-    KrdTable* GetCachedTable(CachedTable in_Which) const;
-    // A suffix appended to the view-data path on the distribution disk while in_bUse is set.
-    void SetViewDataSuffix(const wstring& in_Suffix, bool in_bUse);
-    const wstring& GetPageFolder() const { return m_Exporter.GetPageFolder(); }
-    // Stored as given; EnsureTemplatePrefs appends the backslash that the page code relies on.
-    void SetPageFolder(const wstring& in_Folder) { m_Exporter.SetPageFolder(in_Folder); }
-    const wstring& GetPageCounterText() const { return m_Exporter.GetPageCounterText(); }
-    void SetPageCounterText(const wstring& in_Text) { m_Exporter.SetPageCounterText(in_Text); }
     // The anchor at which the page opens (a note shown in its article sets "A" + its id).
-    const wstring& GetAnchorName() const { return m_PageBuilder.GetAnchorName(); }
     void SetAnchorName(const wstring& in_Name) { m_PageBuilder.SetAnchorName(in_Name); }
-    bool IsFullScreenPage() const { return m_PageBuilder.IsFullScreenPage(); }
-    void SetFullScreenPage(bool in_bFullScreen) { m_PageBuilder.SetFullScreenPage(in_bFullScreen); }
     void SetConnected(bool in_bConnected) { m_bConnected = in_bConnected; }
-    const wstring& GetFullCaption() const { return m_Exporter.GetFullCaption(); }
-    std::uint8_t GetObjectCounter() const { return m_PageBuilder.GetObjectCounter(); }
     void SetSecondMediumFormat(std::int16_t in_sFormat) { m_sSecondFormat = in_sFormat; }
     void SetSecondMediumLinked(bool in_bLinked) { m_bSecondMediumLinked = in_bLinked; }
     // Whether the first (in_bSecond: the second) medium is kept on the product's server.
@@ -554,10 +543,6 @@ public:
     }
     void SetMediumElsewhere(bool in_bSecond, bool in_bElsewhere) {
         (in_bSecond ? m_bSecondMediumElsewhere : m_bFirstMediumElsewhere) = in_bElsewhere;
-    }
-    // The full-screen option: set, the full-screen player keeps room for its tool bar.
-    void SetFullScreenOption(std::uint8_t in_Option) {
-        m_PageBuilder.SetFullScreenOption(in_Option);
     }
     // Uses this template set (not owned) instead of the owner book's.
     void AttachTemplatePrefs(KrdTemplatePrefs* in_pSet) { m_pTemplatePrefs = in_pSet; }
@@ -571,19 +556,13 @@ public:
 private:
     // The ids of the object's ancestors, nearest first; ends at a repeated id.
     std::vector<std::uint32_t> GetAncestorIDs() const;
-    // The same from the locator's table cache (KrdQLMediaLocator::SeekCachedTree), so that a
-    // page that looks up many articles (its embedded objects, its children, its ancestors)
-    // does not open the table for each.
-    KrdTable* SeekCachedTree(std::uint32_t in_lID) const {
-        return m_Locator.SeekCachedTree(in_lID);
-    }
 
     // ---- record fields
     std::uint16_t m_wVersion = 0;
     std::uint8_t m_HtmlLevel = 1;
     std::unique_ptr<KrdDOID> m_pBookID;
-    // The media type and placement are kept by the base (SetMediaType, SetPlacement).
-    std::uint32_t m_lCategory = 0;
+    // The media type and placement are kept by the base (SetMediaType, SetPlacement), the
+    // category by the locator (it is the lookup's).
     std::uint16_t m_wFormat = 0;
     std::int16_t m_sSecondFormat = 0;
     std::uint32_t m_lMediaDBID = 0;

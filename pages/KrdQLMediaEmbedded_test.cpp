@@ -121,7 +121,7 @@ TEST_F(EmbeddedObjectTest, ParagraphChildrenAtTheirMarkers) {
     ASSERT_TRUE(pObject->InsertParagraphMedia(text, 2));
     ExpectGolden("embedded_paragraph", text);
     // One object placed: the next one would be the second of the page.
-    EXPECT_EQ(2, pObject->GetObjectCounter());
+    EXPECT_EQ(2, pObject->GetPageBuilder().GetObjectCounter());
 }
 
 }  // namespace

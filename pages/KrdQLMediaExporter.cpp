@@ -26,7 +26,6 @@
 #include "pages/KrdQLMediaDO.h"
 #include "pages/KrdQLMediaExporter.h"
 #include "pages/KrdQLMediaLocator.h"
-#include "pages/KrdQLMediaPageBuilder.h"
 #include "pages/KrdRecordByte.h"
 #include "storage/KrdMediaCodes.h"
 #include "storage/KrdMediaType.h"
@@ -131,7 +130,8 @@ wstring SuffixedName(const wstring& in_Name, unsigned in_lNumber) {
 
 bool KrdQLMediaExporter::ResolveMedia(const wstring& in_Name, bool* out_pbReused,
                                       wstring& io_PagePath, wstring& io_MediaPath, wstring& io_Html,
-                                      wstring* io_pSecondPath) {
+                                      wstring* io_pSecondPath, MediumPage& out_Page) {
+    out_Page = MediumPage();
     m_Media.SetMediumElsewhere(false, false);
     m_Media.SetMediumElsewhere(true, false);
     if (out_pbReused != nullptr) {
@@ -149,7 +149,7 @@ bool KrdQLMediaExporter::ResolveMedia(const wstring& in_Name, bool* out_pbReused
     if (!MayShowMedium(lLocation)) {
         return false;
     }
-    m_Media.ReadCategoryOf(lID);
+    m_Locator.ReadCategoryOf(lID);
     if (lLocation == kElsewhere) {
         NoteMediumElsewhere(false);
     }
@@ -162,14 +162,16 @@ bool KrdQLMediaExporter::ResolveMedia(const wstring& in_Name, bool* out_pbReused
         GetMediaFolders(primary, secondary);
     }
     if (std::optional<bool> bEnded = MakeOwnPageFile(in_Name, *pTable, lLocation, out_pbReused,
-                                                     io_Html, io_PagePath, io_MediaPath)) {
+                                                     out_Page, io_PagePath, io_MediaPath)) {
         return *bEnded;
     }
-    const int lKind = m_Media.GetPresentationKind(m_Media.GetFirstMediumFormat());
+    const int lKind = m_Locator.GetPresentationKind(m_Media.GetFirstMediumFormat());
     if (m_Media.GetMediaType() == KrdMediaType::kNone || lKind == kNoPresentation) {
         return true;
     }
     if (lKind == kHtmlPresentation) {
+        // The HTML medium's text is its page.
+        out_Page.m_bToBuild = false;
         LoadHtmlMedium(*pTable, lLocation, primary, io_Html);
         return true;
     }
@@ -183,7 +185,8 @@ bool KrdQLMediaExporter::ResolveMedia(const wstring& in_Name, bool* out_pbReused
     // leave: it is read first.
     const wstring caption = ReadCaption(*pTable);
     const wstring secondPath = ResolveSecondMedium(lID, in_Name, pTable, io_pSecondPath);
-    return FinishMediumPage(lID, caption, io_MediaPath, secondPath, io_Html);
+    out_Page = MediumPage{true, lID, caption, secondPath};
+    return true;
 }
 
 bool KrdQLMediaExporter::MayShowMedium(int in_lLocation) {
@@ -210,15 +213,15 @@ void KrdQLMediaExporter::GetMediaFolders(wstring& io_Primary, wstring& io_Second
 
 std::optional<bool> KrdQLMediaExporter::MakeOwnPageFile(const wstring& in_Name, KrdTable& io_Table,
                                                         int in_lLocation, bool* out_pbReused,
-                                                        wstring& io_Html, wstring& io_PagePath,
+                                                        MediumPage& out_Page, wstring& io_PagePath,
                                                         wstring& io_MediaPath) {
     // A page shown inline and an embedded medium have no page file of their own.
     if ((m_Media.GetMediaFlags() & kMediaFlagInlinePage) != 0 || m_Media.IsEmbedded()) {
         return std::nullopt;
     }
     bool bReused = false;
-    const bool bMade = MakePageFilePath(in_Name, &io_Table, in_lLocation, &bReused, io_Html,
-                                        io_PagePath, io_MediaPath);
+    const bool bMade = MakePageFilePath(in_Name, &io_Table, in_lLocation, &bReused,
+                                        out_Page.m_bToBuild, io_PagePath, io_MediaPath);
     if (out_pbReused != nullptr) {
         *out_pbReused = bReused;
     }
@@ -280,32 +283,6 @@ wstring KrdQLMediaExporter::ResolveSecondMedium(std::uint32_t in_lID, const wstr
         *io_pSecondPath = secondPath;
     }
     return secondPath;
-}
-
-bool KrdQLMediaExporter::FinishMediumPage(std::uint32_t in_lID, const wstring& in_Caption,
-                                          const wstring& in_MediaPath, const wstring& in_SecondPath,
-                                          wstring& io_Html) {
-    if (m_Media.IsFullScreenPage()) {
-        m_Media.BuildFullScreenPage(io_Html, in_MediaPath);
-        return true;
-    }
-    const MediaFlags lFlags = m_Media.GetMediaFlags();
-    if (m_Media.IsEmbedded()) {
-        if ((lFlags & kMediaFlagExport) != 0) {
-            m_FullCaption = in_Caption;
-            return true;
-        }
-        const auto wSecond = static_cast<std::uint16_t>(m_Media.GetSecondMediumFormat());
-        return m_Media.IsPlayable(m_Media.GetFirstMediumFormat()) &&
-               (m_Media.GetPresentationKind(wSecond) == kNoPresentation ||
-                m_Media.IsPlayable(wSecond));
-    }
-    wstring pageCaption = in_Caption;
-    if ((lFlags & kMediaFlagPageFilter) != 0) {
-        m_Media.RunPageFilter(in_lID, pageCaption, 0);
-    }
-    m_Media.BuildMediaPageBody(io_Html, in_MediaPath, in_SecondPath, pageCaption);
-    return true;
 }
 
 bool KrdQLMediaExporter::LocateMediaFile(KrdTable& io_Table, int in_lLocation,
@@ -384,7 +361,7 @@ bool KrdQLMediaExporter::LocateGeneratedFile(const MediumFile& in_Medium, wstrin
         return true;
     }
     if (!m_Media.IsEmbedded()) {
-        m_Media.EnsureTemplatePrefs();
+        EnsureTemplatePrefs();
         if (KrdTemplatePrefs* pTemplates = m_Media.GetAttachedTemplatePrefs()) {
             pTemplates->ExportNoSwapGif(io_Path);
         }
@@ -425,7 +402,7 @@ bool KrdQLMediaExporter::FindBookFile(const wstring& in_Name, const wstring& in_
     }
     const MediaFlags lFlags = m_Media.GetMediaFlags();
     while (io_Source.empty() || !FileExists(io_Source, false)) {
-        if (!m_Media.IsMayLoad()) {
+        if (!m_Locator.IsMayLoad()) {
             return false;
         }
         const int lRequest =
@@ -465,7 +442,7 @@ bool KrdQLMediaExporter::LocateMediumElsewhere(const MediumFile& in_Medium, bool
     }
     io_Path = m_PageFolder + in_Medium.m_GeneratedName;
     if (!FileExists(io_Path, true) && (m_Media.GetMediaFlags() & kMediaFlagExport) == 0) {
-        m_Media.EnsureTemplatePrefs();
+        EnsureTemplatePrefs();
         if (KrdTemplatePrefs* pTemplates = m_Media.GetAttachedTemplatePrefs()) {
             pTemplates->ExportNoConnectionGif(io_Path);
         }
@@ -515,7 +492,7 @@ bool KrdQLMediaExporter::GetMediaFilePath(const wstring& in_Folder, wstring& io_
 
 wstring& KrdQLMediaExporter::GetMediaFileExtension(wstring& io_Out, std::uint16_t in_wFormat) {
     io_Out.clear();
-    m_Media.EnsureTemplatePrefs();
+    EnsureTemplatePrefs();
     if (m_Media.GetAttachedTemplatePrefs() != nullptr &&
         m_Media.GetAttachedTemplatePrefs()->IsFlexibleFormats()) {
         std::vector<wstring> extensions;
@@ -595,18 +572,19 @@ bool KrdQLMediaExporter::FindPageFile(const wstring& in_Prefix, wstring& io_Foun
     wstring bookID;
     m_Media.GetBookIDText(bookID);
     const wstring pattern = in_Prefix +
-                            PageKindPrefix(m_Media.IsFullScreenPage(), m_Media.IsAlternatePage()) +
-                            idText + bookID + u"*" + kPageExtension;
+                            PageKindPrefix(m_bFullScreenPage, m_Media.IsAlternatePage()) + idText +
+                            bookID + u"*" + kPageExtension;
     return FindFileAnyExtension(pattern, io_FoundName);
 }
 
 bool KrdQLMediaExporter::MakePageFilePath(const wstring& in_IDText, KrdTable* io_pTable,
                                           int in_lLocation, bool* out_pbReused,
-                                          wstring& io_FullScreenHtml, wstring& io_PagePath,
+                                          bool& out_bFullScreenMedium, wstring& io_PagePath,
                                           wstring& io_MediaPath) {
     if (out_pbReused != nullptr) {
         *out_pbReused = false;
     }
+    out_bFullScreenMedium = false;
     const MediaFlags lFlags = m_Media.GetMediaFlags();
     if (lFlags == kMediaFlagsSpeechPage) {
         io_PagePath = m_PageFolder + u"speech" + kPageExtension;
@@ -614,7 +592,7 @@ bool KrdQLMediaExporter::MakePageFilePath(const wstring& in_IDText, KrdTable* io
     }
     wstring bookID;
     m_Media.GetBookIDText(bookID);
-    const wstring prefix = PageKindPrefix(m_Media.IsFullScreenPage(), m_Media.IsAlternatePage());
+    const wstring prefix = PageKindPrefix(m_bFullScreenPage, m_Media.IsAlternatePage());
     if ((lFlags & kMediaFlagExport) != 0) {
         // Exported pages link each other by the object's id alone ("000000010.htm", and
         // "000000020.htm#000000021" into a merged page): the page takes that name, so that the
@@ -633,9 +611,8 @@ bool KrdQLMediaExporter::MakePageFilePath(const wstring& in_IDText, KrdTable* io
         const std::size_t lEnd = found.size() - (sizeof(kPageExtension) / sizeof(char16_t) - 1);
         m_PageCounterText = lEnd > lStart ? found.substr(lStart, lEnd - lStart) : wstring();
         const std::uint8_t placement = m_Media.GetPlacement();
-        if (m_Media.IsFullScreenPage() &&
-            (placement == kPlacementMC || placement == kPlacementAMI ||
-             placement == kPlacementEMB)) {
+        if (m_bFullScreenPage && (placement == kPlacementMC || placement == kPlacementAMI ||
+                                  placement == kPlacementEMB)) {
             wstring primary;
             wstring secondary;
             GetMediaFolderPath(primary, m_Media.IsSecondMediumLinked(), kLibrary);
@@ -645,7 +622,7 @@ bool KrdQLMediaExporter::MakePageFilePath(const wstring& in_IDText, KrdTable* io
                                  io_MediaPath, false)) {
                 return false;
             }
-            m_Media.BuildFullScreenPage(io_FullScreenHtml, io_MediaPath);
+            out_bFullScreenMedium = true;
         }
         if ((lFlags & kMediaFlagNewPage) == 0 && out_pbReused != nullptr) {
             *out_pbReused = true;
@@ -805,7 +782,7 @@ bool KrdQLMediaExporter::ReplaceGifTokens(wstring& io_Text) {
 
 bool KrdQLMediaExporter::WriteNotConnectedPage(wstring& io_Html, wstring& io_PagePath,
                                                const wstring& in_IDText) {
-    m_Media.EnsureTemplatePrefs();
+    EnsureTemplatePrefs();
     io_Html = m_Media.GetAttachedTemplatePrefs() != nullptr
                   ? m_Media.GetAttachedTemplatePrefs()->GetNotConnectedHtml()
                   : wstring();
@@ -835,11 +812,11 @@ wstring& KrdQLMediaExporter::GetMediaFolderPath(wstring& io_Out, bool in_bMediaD
 
 bool KrdQLMediaExporter::CheckViewDataLocations() {
     // Only the user's copy of the book's files is deleted: the lookup asks for no disk.
-    const bool bMayLoad = m_Media.IsMayLoad();
-    m_Media.SetMayLoad(false);
+    const bool bMayLoad = m_Locator.IsMayLoad();
+    m_Locator.SetMayLoad(false);
     int lWhere = 0;
     KrdTable* pTable = m_Locator.FindViewDataRecord(m_Media.GetIDValue(), &lWhere);
-    m_Media.SetMayLoad(bMayLoad);
+    m_Locator.SetMayLoad(bMayLoad);
     if (pTable == nullptr || lWhere == kDisk) {
         m_Locator.CloseCachedTables();
         return false;
@@ -893,6 +870,11 @@ KrdQLMediaExporter::KrdQLMediaExporter(KrdQLMediaDO& io_Media, KrdQLMediaLocator
 
 void KrdQLMediaExporter::EndPageFolder() {
     AppendBackslash(m_PageFolder);
+}
+
+void KrdQLMediaExporter::EnsureTemplatePrefs() {
+    m_Media.EnsurePreferences();
+    EndPageFolder();
 }
 
 KrdQLMediaExporter::~KrdQLMediaExporter() = default;

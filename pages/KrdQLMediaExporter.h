@@ -6,7 +6,9 @@
 // relative and server paths) as the media flags ask.
 //
 // State: the exporter owns the names of the page's files: the page folder, the counter part
-// of the page file name, and the whole caption of the medium last resolved. It reads the
+// of the page file name, the full-screen flag (a full-screen page's names take "fs"), and the
+// whole caption of the medium last resolved. It stands below the page builder: it finds a
+// medium's files and leaves the medium's page to the page builder (MediumPage). It reads the
 // object's record (id, book, media flags, placement, formats) through the object's public
 // operations, writes the medium's formats, connected flag and medium-elsewhere flags there as
 // it resolves a medium, and looks records up through the object's locator, which it is given.
@@ -47,23 +49,42 @@ public:
     void SetPageFolder(const wstring& in_Folder) { m_PageFolder = in_Folder; }
     // Appends a backslash to a page folder that does not end in one.
     void EndPageFolder();
+    // The object's template set and user preferences attached, then the page folder ended.
+    void EnsureTemplatePrefs();
     // The counter part of the page file name: cleared at the start of every page, appended to
     // generated media file names.
     const wstring& GetPageCounterText() const { return m_PageCounterText; }
     void SetPageCounterText(const wstring& in_Text) { m_PageCounterText = in_Text; }
-    // The whole caption of the media record ResolveMedia found last.
+    // The whole caption of the media record ResolveMedia found last (kept by the page builder
+    // for an embedded medium of an export).
     const wstring& GetFullCaption() const { return m_FullCaption; }
+    void SetFullCaption(const wstring& in_Caption) { m_FullCaption = in_Caption; }
+    // Set while the page builder writes a full-screen page: page names take the "fs" prefix
+    // and the media markup is built for the full-screen page.
+    bool IsFullScreenPage() const { return m_bFullScreenPage; }
+    void SetFullScreenPage(bool in_bFullScreen) { m_bFullScreenPage = in_bFullScreen; }
 
     // ---- media lookup and media file paths
+    // What is left of a medium's page once ResolveMedia has found its files, for the page
+    // builder to build (KrdQLMediaPageBuilder::ResolveMedia): when m_bToBuild is set, the page
+    // of the medium of record m_lID (the full-screen page while one is written, else the media
+    // page body, or for an embedded medium whether it plays), with its caption and the path of
+    // its second medium.
+    struct MediumPage {
+        bool m_bToBuild = false;
+        std::uint32_t m_lID = 0;
+        wstring m_Caption;
+        wstring m_SecondPath;
+    };
     // Finds the view-data record of the object named by in_Name (its id as text) and makes its
     // medium reachable from the page folder: io_PagePath gets the page file path (an existing
     // page may be reused: *out_pbReused), io_MediaPath the medium's file path or URL,
-    // io_pSecondPath (may be null) the second medium's, io_Html the medium's page (media page
-    // body, full-screen page or the HTML medium) when one is made. False when the record is
-    // missing, the medium is not allowed for the output, its file cannot be found, copied or
-    // exported, or a format that must play does not.
+    // io_pSecondPath (may be null) the second medium's, io_Html the text of an HTML medium, and
+    // out_Page what is left of the medium's page. False when the record is missing, the medium
+    // is not allowed for the output, or its file cannot be found, copied or exported.
     bool ResolveMedia(const wstring& in_Name, bool* out_pbReused, wstring& io_PagePath,
-                      wstring& io_MediaPath, wstring& io_Html, wstring* io_pSecondPath);
+                      wstring& io_MediaPath, wstring& io_Html, wstring* io_pSecondPath,
+                      MediumPage& out_Page);
     // The path of the medium (in_bSecond: the second medium) of the view-data record that
     // io_Table stands on, by location code: 1 a file generated into the page folder, 2 a file
     // of the book (primary folder, else secondary folder, else after a disk request; copied
@@ -106,13 +127,13 @@ public:
     bool FindPageFile(const wstring& in_Prefix, wstring& io_FoundName, const wstring* in_pIDText);
     // The page file path for the object named in_IDText. Under media flag 0x4 an existing page
     // is reused (*out_pbReused unless 0x4000000; for a full-screen page of placement 1, 3 or 4
-    // its medium is located again with io_pTable and in_lLocation, io_FullScreenHtml gets the
-    // full-screen page and io_MediaPath the medium); otherwise a new path with a counter text.
-    // False only when the reused full-screen page's medium cannot be located. An exported page
-    // (media flag 0x10000000) is named by the prefix and the id text alone, as the exported
-    // pages' links name it.
+    // its medium is located again with io_pTable and in_lLocation into io_MediaPath and
+    // out_bFullScreenMedium is set: the page builder builds its full-screen page); otherwise a
+    // new path with a counter text. False only when the reused full-screen page's medium
+    // cannot be located. An exported page (media flag 0x10000000) is named by the prefix and
+    // the id text alone, as the exported pages' links name it.
     bool MakePageFilePath(const wstring& in_IDText, KrdTable* io_pTable, int in_lLocation,
-                          bool* out_pbReused, wstring& io_FullScreenHtml, wstring& io_PagePath,
+                          bool* out_pbReused, bool& out_bFullScreenMedium, wstring& io_PagePath,
                           wstring& io_MediaPath);
     // The template's "Not Connected HTML" with in_IDText for "**aidee**", written to the page
     // folder as "NoConnection" + a new counter text + ".htm" (io_PagePath); false when the
@@ -158,9 +179,10 @@ private:
     // The medium's folders in the library (primary) and on the disk (secondary).
     void GetMediaFolders(wstring& io_Primary, wstring& io_Secondary);
     // The medium's own page file (not for an inline page or an embedded medium): the answer of
-    // ResolveMedia when the path cannot be made or an existing page is reused, else none.
+    // ResolveMedia when the path cannot be made or an existing page is reused, else none;
+    // out_Page asks for the full-screen page of a reused full-screen page's medium.
     std::optional<bool> MakeOwnPageFile(const wstring& in_Name, KrdTable& io_Table,
-                                        int in_lLocation, bool* out_pbReused, wstring& io_Html,
+                                        int in_lLocation, bool* out_pbReused, MediumPage& out_Page,
                                         wstring& io_PagePath, wstring& io_MediaPath);
     // The text of an HTML medium with the closing texts the media flags ask for.
     void LoadHtmlMedium(KrdTable& io_Table, int in_lLocation, const wstring& in_Folder,
@@ -169,11 +191,6 @@ private:
     // *io_pSecondPath when one was selected; its format 2 when its file cannot be found.
     wstring ResolveSecondMedium(std::uint32_t in_lID, const wstring& in_Name, KrdTable* io_pTable,
                                 wstring* io_pSecondPath);
-    // The medium's page once its files are found: the full-screen page, for an embedded medium
-    // whether it can be played (its caption kept for an export), else the media page body.
-    bool FinishMediumPage(std::uint32_t in_lID, const wstring& in_Caption,
-                          const wstring& in_MediaPath, const wstring& in_SecondPath,
-                          wstring& io_Html);
 
     // What the steps of LocateMediaFile know of the medium: the view-data field that names or
     // holds it, its format and the name of its generated or copied file (name text, book id,
@@ -212,4 +229,5 @@ private:
     wstring m_PageFolder;
     wstring m_PageCounterText;
     wstring m_FullCaption;
+    bool m_bFullScreenPage = false;
 };

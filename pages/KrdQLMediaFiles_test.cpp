@@ -84,7 +84,7 @@ protected:
     // An article of the fixture book with the page folder set and the flags given.
     std::unique_ptr<KrdQLMediaDO> Media(std::uint32_t in_lID, MediaFlags in_lFlags) {
         auto pMedia = std::make_unique<KrdQLMediaDO>(Book(), KrdLocalMOID(in_lID));
-        pMedia->SetPageFolder(WinPath(m_PageFolder));
+        pMedia->GetExporter().SetPageFolder(WinPath(m_PageFolder));
         pMedia->EnsureTemplatePrefs();
         pMedia->SetMediaFlags(in_lFlags);
         return pMedia;
@@ -124,7 +124,7 @@ protected:
         wstring id;
         wstring book;
         io_Media.FormatObjectID(id, 0);
-        return id + io_Media.GetBookIDText(book) + io_Media.GetPageCounterText();
+        return id + io_Media.GetBookIDText(book) + io_Media.GetExporter().GetPageCounterText();
     }
 
     // Sets the view-data field of a record of the library's view data.
@@ -394,7 +394,7 @@ TEST_F(MediaFilesTest, PageFilesAreFoundByTheirKind) {
     EXPECT_TRUE(pMedia->FindPageFile(PageFolder(), found, nullptr));
     EXPECT_EQ(WidenText(plain), found);
     // A full-screen object looks only for "fs" pages.
-    pMedia->SetFullScreenPage(true);
+    pMedia->GetExporter().SetFullScreenPage(true);
     EXPECT_FALSE(pMedia->FindPageFile(PageFolder(), found, nullptr));
     EXPECT_EQ(u"", found);
     WriteBytes(m_PageFolder / ("fs" + plain), "full-screen page");
@@ -447,7 +447,7 @@ TEST_F(MediaFilesTest, PagePathsByFlags) {
         }
         std::unique_ptr<KrdQLMediaDO> pMedia = Media(13, test.m_lFlags);
         pMedia->SetExtraText(test.m_pExtraText);
-        pMedia->SetPageCounterText(test.m_pCounter);
+        pMedia->GetExporter().SetPageCounterText(test.m_pCounter);
         bool bReused = !test.m_bReused;
         wstring html;
         wstring page = stale;
@@ -458,7 +458,7 @@ TEST_F(MediaFilesTest, PagePathsByFlags) {
         const std::string expected = test.m_pPath;
         if (expected == "existing") {
             EXPECT_EQ(PageFolder() + existing, page);
-            EXPECT_EQ(u"L0007", pMedia->GetPageCounterText());
+            EXPECT_EQ(u"L0007", pMedia->GetExporter().GetPageCounterText());
         } else if (expected == "stale") {
             EXPECT_EQ(stale, page);
         } else if (expected == "speech") {
@@ -467,16 +467,58 @@ TEST_F(MediaFilesTest, PagePathsByFlags) {
             // The fixture's library opens without file counters: its next name is empty.
             wstring next;
             m_Library.GetNextCounterName(next);
-            EXPECT_EQ(next, pMedia->GetPageCounterText());
-            EXPECT_EQ(PageFolder() + u"000000013" + book + pMedia->GetPageCounterText() + u".htm",
+            EXPECT_EQ(next, pMedia->GetExporter().GetPageCounterText());
+            EXPECT_EQ(PageFolder() + u"000000013" + book +
+                          pMedia->GetExporter().GetPageCounterText() + u".htm",
                       page);
         } else {
-            EXPECT_EQ(WidenText(expected), pMedia->GetPageCounterText());
+            EXPECT_EQ(WidenText(expected), pMedia->GetExporter().GetPageCounterText());
             EXPECT_EQ(PageFolder() + u"000000013" + book + WidenText(expected) + u".htm", page);
         }
         EXPECT_EQ(u"", html);
         EXPECT_EQ(u"", media);
     }
+}
+
+// A reused full-screen page of a medium with a page of its own (the reading room, AMI): its
+// medium is located again and its full-screen page built anew, by the page file path and by
+// the media lookup alike; the lookup reuses the page.
+TEST_F(MediaFilesTest, AReusedFullScreenPageIsBuiltAnew) {
+    std::unique_ptr<KrdQLMediaDO> pMedia = Media(13, kMediaFlagFileUrls);
+    wstring book;
+    pMedia->GetBookIDText(book);
+    const wstring existing = u"fs000000013" + book + u"L0007.htm";
+    WriteBytes(m_PageFolder / NarrowText(existing), "full-screen page");
+    pMedia->GetExporter().SetFullScreenPage(true);
+    int lLocation = 0;
+    int lWhere = 0;
+    KrdTable* pTable = pMedia->LocateViewData(13, &lLocation, &lWhere);
+    ASSERT_NE(nullptr, pTable);
+    // The page of the medium's picture, as the lookup left its format.
+    wstring expected;
+    pMedia->BuildFullScreenPage(expected, BookFile(u"reading.jpg"));
+    ASSERT_NE(wstring::npos, expected.find(u"reading.jpg"));
+    bool bReused = false;
+    wstring html;
+    wstring page;
+    wstring media;
+    ASSERT_TRUE(
+        pMedia->MakePageFilePath(u"000000013", pTable, lLocation, &bReused, html, page, media));
+    EXPECT_TRUE(bReused);
+    EXPECT_EQ(PageFolder() + existing, page);
+    EXPECT_EQ(BookFile(u"reading.jpg"), media);
+    EXPECT_EQ(expected, html);
+    pMedia->CloseCachedTables();
+
+    bReused = false;
+    html.clear();
+    page.clear();
+    media.clear();
+    ASSERT_TRUE(pMedia->ResolveMedia(u"000000013", &bReused, page, media, html, nullptr));
+    EXPECT_TRUE(bReused);
+    EXPECT_EQ(PageFolder() + existing, page);
+    EXPECT_EQ(expected, html);
+    pMedia->CloseCachedTables();
 }
 
 // Pictures copied next to the pages and their links, for each flag: the copy keeps the
@@ -506,7 +548,7 @@ TEST_F(MediaFilesTest, ExportedPictureLinksByFlags) {
         fs::remove_all(m_PageFolder);
         fs::create_directories(m_PageFolder);
         std::unique_ptr<KrdQLMediaDO> pMedia = Media(13, test.m_lFlags);
-        pMedia->SetPageFolder(test.m_bLowerFolder ? lower : PageFolder());
+        pMedia->GetExporter().SetPageFolder(test.m_bLowerFolder ? lower : PageFolder());
         wstring path = source;
         ASSERT_TRUE(pMedia->ExportImage(path));
         EXPECT_EQ(test.m_Link, path);
@@ -516,7 +558,7 @@ TEST_F(MediaFilesTest, ExportedPictureLinksByFlags) {
     // With 0x4 or 0x10000000 the link is the same.
     for (MediaFlags lFlags : {kMediaFlagFileUrls, kMediaFlagExport}) {
         std::unique_ptr<KrdQLMediaDO> pMedia = Media(13, lFlags);
-        pMedia->SetPageFolder(lower);
+        pMedia->GetExporter().SetPageFolder(lower);
         wstring path = source;
         ASSERT_TRUE(pMedia->ExportImage(path));
         EXPECT_EQ(u"./images/map.gif", path);
@@ -530,7 +572,7 @@ TEST_F(MediaFilesTest, ExportedPicturesOfOneNameKeepTheirOwnCopies) {
     WriteBytes(m_Root / "Other" / "map", "the second map");
     WriteBytes(m_Root / "Third" / "MAP", "the third map");
     std::unique_ptr<KrdQLMediaDO> pMedia = Media(13, kMediaFlagsNone);
-    pMedia->SetPageFolder(ToLowerText(PageFolder()));
+    pMedia->GetExporter().SetPageFolder(ToLowerText(PageFolder()));
     const auto exportOf = [&](const char* in_pFolder, const char* in_pName) {
         wstring path = WinPath(m_Root / in_pFolder / in_pName);
         EXPECT_TRUE(pMedia->ExportImage(path)) << in_pFolder;
@@ -556,7 +598,7 @@ TEST_F(MediaFilesTest, ExportedPicturesOfOneNameKeepTheirOwnCopies) {
     EXPECT_FALSE(pMedia->ExportImage(path));
     // A page folder whose "images" cannot be made.
     WriteBytes(m_Root / "blocked" / "images", "a file where the folder would go");
-    pMedia->SetPageFolder(ToLowerText(WinPath(m_Root / "blocked")) + u"\\");
+    pMedia->GetExporter().SetPageFolder(ToLowerText(WinPath(m_Root / "blocked")) + u"\\");
     path = WinPath(m_Root / "Pics" / "Map");
     EXPECT_FALSE(pMedia->ExportImage(path));
     EXPECT_EQ(WinPath(m_Root / "Pics" / "Map"), path);
@@ -568,7 +610,7 @@ TEST_F(MediaFilesTest, TemplatePicturesAreExportedInTurn) {
     WriteBytes(icons / "play.gif", "play");
     WriteBytes(icons / "stop.gif", "stop");
     std::unique_ptr<KrdQLMediaDO> pMedia = Media(13, kMediaFlagsNone);
-    pMedia->SetPageFolder(ToLowerText(PageFolder()));
+    pMedia->GetExporter().SetPageFolder(ToLowerText(PageFolder()));
     wstring text =
         u"<IMG SRC=\"**shvil**play.gif\"><IMG SRC=\"**shvil**stop.gif\" ALT=x>"
         u"<IMG SRC=\"**shvil**gone.gif\">";
@@ -649,10 +691,12 @@ TEST_F(MediaFilesTest, NotConnectedPageIsWrittenIntoThePageFolder) {
     const wstring expected =
         u"<HTML><BODY><P>No connection for 000000006.</P><P>**aidee**</P></BODY></HTML>";
     EXPECT_EQ(expected, html);
-    EXPECT_EQ(PageFolder() + u"NoConnection" + pMedia->GetPageCounterText() + u".htm", page);
+    EXPECT_EQ(PageFolder() + u"NoConnection" + pMedia->GetExporter().GetPageCounterText() + u".htm",
+              page);
     EXPECT_EQ(NarrowText(expected),
               ReadBytes(m_PageFolder /
-                        ("NoConnection" + NarrowText(pMedia->GetPageCounterText()) + ".htm")));
+                        ("NoConnection" + NarrowText(pMedia->GetExporter().GetPageCounterText()) +
+                         ".htm")));
     // A template that names the object once gives a whole page, read by the page checker.
     WriteTemplateValues(false, {{u"Not Connected HTML",
                                  u"<HTML><HEAD><TITLE>Offline</TITLE></HEAD><BODY>"
@@ -660,9 +704,10 @@ TEST_F(MediaFilesTest, NotConnectedPageIsWrittenIntoThePageFolder) {
     std::unique_ptr<KrdQLMediaDO> pOther = Media(6, kMediaFlagsNone);
     ASSERT_TRUE(pOther->WriteNotConnectedPage(html, page, u"000000006"));
     EXPECT_TRUE(quillora::testing::PageIsWellFormed(
-        m_PageFolder / ("NoConnection" + NarrowText(pOther->GetPageCounterText()) + ".htm")));
+        m_PageFolder /
+        ("NoConnection" + NarrowText(pOther->GetExporter().GetPageCounterText()) + ".htm")));
     // A page folder that does not exist.
-    pMedia->SetPageFolder(WinPath(m_Root / "nowhere") + u"\\");
+    pMedia->GetExporter().SetPageFolder(WinPath(m_Root / "nowhere") + u"\\");
     EXPECT_FALSE(pMedia->WriteNotConnectedPage(html, page, u"000000006"));
 }
 
@@ -696,7 +741,8 @@ TEST_F(MediaFilesTest, CopiedMediaExtensions) {
     };
     wstring extension;
     for (const auto& [wFormat, pExtension] : fixed) {
-        EXPECT_EQ(pExtension, pMedia->GetMediaFileExtension(extension, wFormat)) << wFormat;
+        EXPECT_EQ(pExtension, pMedia->GetExporter().GetMediaFileExtension(extension, wFormat))
+            << wFormat;
     }
     WriteTemplateValues(false, {{u"FlexibleFormats", u"1"},
                                 {u"Max Media Format", u"30"},
@@ -710,7 +756,8 @@ TEST_F(MediaFilesTest, CopiedMediaExtensions) {
         {4, u"qt"}, {25, u"svg"}, {20, u""}, {19, u""}, {2, u""}, {31, u""},
     };
     for (const auto& [wFormat, pExtension] : flexible) {
-        EXPECT_EQ(pExtension, pMedia->GetMediaFileExtension(extension, wFormat)) << wFormat;
+        EXPECT_EQ(pExtension, pMedia->GetExporter().GetMediaFileExtension(extension, wFormat))
+            << wFormat;
     }
 }
 

@@ -38,8 +38,9 @@ TEST_F(GenerateTest, PageAsTextWritesNoFile) {
     EXPECT_NE(wstring::npos, result.find(u"<!p1><p>Cataloguing, as installed.</p>"))
         << NarrowText(result);
     EXPECT_EQ(0u, FileCount(PageFolder()));
-    for (std::size_t i = 0; i < KrdQLMediaDO::kCachedTableCount; ++i) {
-        EXPECT_EQ(nullptr, pObject->GetCachedTable(static_cast<KrdQLMediaDO::CachedTable>(i)));
+    for (std::size_t i = 0; i < KrdQLMediaLocator::kCachedTableCount; ++i) {
+        EXPECT_EQ(nullptr, pObject->GetLocator().GetCachedTable(
+                               static_cast<KrdQLMediaLocator::CachedTable>(i)));
     }
 }
 
@@ -68,7 +69,7 @@ TEST_F(GenerateTest, FullScreenPageGetsItsMargins) {
     std::unique_ptr<KrdQLMediaDO> pObject = Object(13);
     wstring link;
     ASSERT_TRUE(pObject->WriteFullScreenPage(WinPath(PageFolder()) + u"\\", link, false, nullptr));
-    EXPECT_FALSE(pObject->IsFullScreenPage());
+    EXPECT_FALSE(pObject->GetExporter().IsFullScreenPage());
     std::string page;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(PageFolder())) {
         if (entry.path().extension() == ".htm") {

@@ -21,11 +21,10 @@
 #include "library/KrdOpenTable.h"
 #include "pages/KrdMediaDBDO.h"
 #include "pages/KrdMediaFlags.h"
+#include "pages/KrdMediaFormatCodes.h"
 #include "pages/KrdPageFields.h"
 #include "pages/KrdQLMediaDO.h"
-#include "pages/KrdQLMediaExporter.h"
 #include "pages/KrdQLMediaLocator.h"
-#include "pages/KrdQLMediaPageBuilder.h"
 #include "pages/KrdRecordByte.h"
 #include "storage/KrdTable.h"
 #include "storage/KrdThreadTableState.h"
@@ -275,7 +274,7 @@ void KrdQLMediaLocator::CheckViewDataCodes(KrdTable& io_Table, std::uint32_t in_
         damaged(kLocationField, lLocation, "which is no place of a medium");
     }
     if (const int lFormat = ReadByteField(io_Table, kFormatField);
-        !m_Media.IsKnownFormat(static_cast<std::uint16_t>(lFormat))) {
+        !IsKnownFormat(static_cast<std::uint16_t>(lFormat))) {
         damaged(kFormatField, lFormat, "which is no format of a medium");
     }
 }
@@ -583,7 +582,7 @@ bool KrdQLMediaLocator::LoadViewData(KrdTable& io_Table, int in_lLocationCode,
 }
 
 bool KrdQLMediaLocator::ReadIndexText(wstring& io_Text) {
-    m_Media.EnsureTemplatePrefs();
+    m_Media.EnsurePreferences();
     KrdBook* pBook = m_Media.GetOwnerBook();
     bool bAskForDisk = m_bMayLoad;
     if (KrdBookDO* pRecord = m_Media.GetBookDO()) {
@@ -604,7 +603,7 @@ bool KrdQLMediaLocator::ReadIndexText(wstring& io_Text) {
         if (pTable != nullptr) {
             const std::uint16_t wFormat =
                 static_cast<std::uint16_t>(ReadByteField(*pTable, kFormatField));
-            if (m_Media.GetPresentationKind(wFormat) == kHtmlPresentation) {
+            if (GetPresentationKind(wFormat) == kHtmlPresentation) {
                 const int lLocation = ReadByteField(*pTable, kLocationField);
                 if (lLocation == kInBookFile && pBook != nullptr) {
                     wstring folder;
@@ -644,6 +643,58 @@ bool KrdQLMediaLocator::CloseIndexText() {
     return true;
 }
 
+// ---- other articles of the tree
+
+bool KrdQLMediaLocator::ReadCategoryOf(std::uint32_t in_lID) {
+    m_lCategory = 0;
+    KrdTable* pTree = SeekCachedTree(in_lID);
+    std::uint8_t category = 0;
+    if (!pTree || !ReadByte(*pTree, kMediaTypeField, category)) {
+        return false;
+    }
+    m_lCategory = category;
+    return true;
+}
+
+std::uint8_t KrdQLMediaLocator::GetArticlePlacement(std::uint32_t in_lID) {
+    std::uint8_t placement = 0;
+    if (KrdTable* pTree = SeekCachedTree(in_lID)) {
+        ReadByte(*pTree, kPlacementField, placement);
+    }
+    return placement;
+}
+
+// ---- formats under the object's template set
+
+int KrdQLMediaLocator::GetPresentationKind(std::uint16_t in_wFormat) {
+    m_Media.EnsurePreferences();
+    const KrdTemplatePrefs* pTemplates = m_Media.GetAttachedTemplatePrefs();
+    if (pTemplates != nullptr && pTemplates->IsFlexibleFormats()) {
+        return pTemplates->GetSpecialFormat(in_wFormat);
+    }
+    switch (in_wFormat) {
+        case kMediaFormatUndefined:
+            return kPresentationUndefined;
+        case kMediaFormatNone:
+            return kPresentationNone;
+        case kMediaFormatHtml:
+            return kPresentationHtml;
+        case kMediaFormatJpg:
+            return kPresentationJpeg;
+        case kMediaFormatGif:
+            return kPresentationGif;
+        default:
+            return kPresentationPlayer;
+    }
+}
+
+bool KrdQLMediaLocator::IsKnownFormat(std::uint16_t in_wFormat) {
+    m_Media.EnsurePreferences();
+    const KrdTemplatePrefs* pTemplates = m_Media.GetAttachedTemplatePrefs();
+    return (pTemplates != nullptr && pTemplates->IsFlexibleFormats()) ||
+           in_wFormat <= kMediaFormatDShock;
+}
+
 // ---- format and full screen
 
 std::uint16_t KrdQLMediaLocator::GetMediaFormat() {
@@ -660,7 +711,7 @@ std::uint16_t KrdQLMediaLocator::GetMediaFormat() {
 }
 
 bool KrdQLMediaLocator::CanShowFullScreen() {
-    m_Media.EnsureTemplatePrefs();
+    m_Media.EnsurePreferences();
     int lLocation = 0;
     int lWhere = 0;
     if (LocateViewData(m_Media.GetIDValue(), &lLocation, &lWhere) == nullptr) {
@@ -844,6 +895,7 @@ KrdQLMediaLocator::KrdQLMediaLocator(KrdQLMediaDO& io_Media) : m_Media(io_Media)
 KrdQLMediaLocator::KrdQLMediaLocator(KrdQLMediaDO& io_Media, const KrdQLMediaLocator& in_Other)
     : m_Media(io_Media),
       m_lLookedUpID(in_Other.m_lLookedUpID),
+      m_lCategory(in_Other.m_lCategory),
       m_bUseViewDataSuffix(in_Other.m_bUseViewDataSuffix) {
     for (std::size_t i = 0; i < m_MediaRecords.size(); ++i) {
         if (in_Other.m_MediaRecords[i]) {

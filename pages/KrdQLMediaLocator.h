@@ -2,13 +2,16 @@
 // media-table records of the object's media, in the user's copy of the book's tables first
 // and on the book's distribution disk second, asks the host (through the library's message
 // callback) to bring a disk in when a record or medium is only there, and keeps the tables it
-// opened in its table cache so that one page opens each table once.
+// opened in its table cache so that one page opens each table once. It reads the fields of
+// other articles through its cached tree and knows the media formats under the object's
+// template set. It stands lowest of the object's collaborators: it is given none and calls
+// none.
 //
 // State: the locator owns the lookup's state: the table cache (the view-data and media tables
 // by place, and the book's tree table), the disk state (may-load, first-load, disk-requested),
-// the view-data suffix, the looked-up id, the view-data media DB id and the media-table records
-// of the first and second medium. It reads its object's record only through the object's
-// public operations (owner book and library, media flags, id, placement) and writes the
+// the view-data suffix, the looked-up id, the category, the view-data media DB id and the
+// media-table records of the first and second medium. It reads its object's record only through the
+// object's public operations (owner book and library, media flags, id, placement) and writes the
 // medium's formats and second-medium-linked flag there, as the lookup finds them.
 //
 // Ownership: a member of its media object, made with it and never shared. A copy of the object
@@ -50,7 +53,7 @@ public:
     // Works for io_Media, which owns it and outlives it; every state at its default: empty
     // cache, may-load and first-load set, nothing requested, no suffix, no media records.
     explicit KrdQLMediaLocator(KrdQLMediaDO& io_Media);
-    // The locator of a copy of in_Other's object: its media records, looked-up id and
+    // The locator of a copy of in_Other's object: its media records, looked-up id, category and
     // use-view-data-suffix byte copied, everything else at its default (empty cache, no
     // suffix text, view-data media DB id 0).
     KrdQLMediaLocator(KrdQLMediaDO& io_Media, const KrdQLMediaLocator& in_Other);
@@ -153,6 +156,24 @@ public:
     // Whether the object's first medium can be shown full screen (by the template set).
     bool CanShowFullScreen();
 
+    // ---- other articles of the tree, read through the cached tree
+    // The category: "MEDIATYP" of the article whose medium was looked up last
+    // (ReadCategoryOf); it names the medium's icon and, by name, the "**SugIcon**" text.
+    std::uint32_t GetCategory() const { return m_lCategory; }
+    // The category becomes "MEDIATYP" of article in_lID (0 when it is not found or does not
+    // read); true when it was read.
+    bool ReadCategoryOf(std::uint32_t in_lID);
+    // "MOTYPE" of article in_lID; 0 when it is not found.
+    std::uint8_t GetArticlePlacement(std::uint32_t in_lID);
+
+    // ---- formats under the object's template set
+    // The presentation kind of a media format (MediaPresentationKind): the template set's
+    // when it describes its formats itself ("FlexibleFormats"), else by the fixed codes.
+    int GetPresentationKind(std::uint16_t in_wFormat);
+    // Whether a "FORMAT" code names a format: one of the fixed codes, or any code under a
+    // template set that describes its formats itself.
+    bool IsKnownFormat(std::uint16_t in_wFormat);
+
 private:
     // An existing table of the book opened; null when it cannot be, the cause kept in the
     // object when the table is there and the table layer refuses it.
@@ -203,6 +224,7 @@ private:
     // The media-table records of the first and second medium (at most one is held).
     std::array<std::unique_ptr<KrdMediaDBDO>, 2> m_MediaRecords;
     std::uint32_t m_lLookedUpID = 0;
+    std::uint32_t m_lCategory = 0;
     std::uint32_t m_lViewDataMediaDBID = 0;
     wstring m_ViewDataSuffix;
     bool m_bUseViewDataSuffix = false;

@@ -236,7 +236,7 @@ TEST_F(MediaLookupTest, LocateViewDataSearchesLibraryThenDiskAndAsksTheHost) {
         int lWhere = -1;
         KrdTable* pTable = pMedia->LocateViewData(test.m_lID, &lLocation, &lWhere);
         EXPECT_EQ(test.m_RequestKinds, RequestKinds());
-        EXPECT_EQ(test.m_lID, pMedia->GetLookedUpID());
+        EXPECT_EQ(test.m_lID, pMedia->GetLocator().GetLookedUpID());
         ASSERT_EQ(test.m_bFound, pTable != nullptr);
         if (pTable != nullptr) {
             EXPECT_EQ(test.m_lWhere, lWhere);
@@ -249,7 +249,7 @@ TEST_F(MediaLookupTest, LocateViewDataSearchesLibraryThenDiskAndAsksTheHost) {
             EXPECT_EQ(0, request.m_lValue);
             EXPECT_TRUE(request.m_bFlag);
         }
-        EXPECT_FALSE(pMedia->IsDiskRequested());
+        EXPECT_FALSE(pMedia->GetLocator().IsDiskRequested());
     }
 }
 
@@ -262,25 +262,26 @@ TEST_F(MediaLookupTest, TheLookupKeepsOneMediaRecordAndTheLinkState) {
     int lWhere = 0;
     ASSERT_NE(nullptr, pMedia->LocateViewData(5, &lLocation, &lWhere));
     EXPECT_TRUE(pMedia->IsSecondMediumLinked());
-    EXPECT_EQ(501u, pMedia->GetViewDataMediaDBID());
-    ASSERT_NE(nullptr, pMedia->GetMediaRecord(false));
-    EXPECT_EQ(nullptr, pMedia->GetMediaRecord(true));
-    EXPECT_EQ(501u, pMedia->GetMediaRecord(false)->GetMediaDBID());
+    EXPECT_EQ(501u, pMedia->GetLocator().GetViewDataMediaDBID());
+    ASSERT_NE(nullptr, pMedia->GetLocator().GetMediaRecord(false));
+    EXPECT_EQ(nullptr, pMedia->GetLocator().GetMediaRecord(true));
+    EXPECT_EQ(501u, pMedia->GetLocator().GetMediaRecord(false)->GetMediaDBID());
 
     // A second medium's record replaces the first's.
     ASSERT_NE(nullptr, pMedia->LoadMediaRecord(502, true, &lLocation, &lWhere));
     EXPECT_EQ(2, lWhere);
     EXPECT_EQ(1, pMedia->GetSecondMediumFormat());
-    EXPECT_EQ(nullptr, pMedia->GetMediaRecord(false));
-    ASSERT_NE(nullptr, pMedia->GetMediaRecord(true));
+    EXPECT_EQ(nullptr, pMedia->GetLocator().GetMediaRecord(false));
+    ASSERT_NE(nullptr, pMedia->GetLocator().GetMediaRecord(true));
 
     // View data of its own clears what the media database left.
     ASSERT_NE(nullptr, pMedia->LocateViewData(2, &lLocation, &lWhere));
     EXPECT_FALSE(pMedia->IsSecondMediumLinked());
-    EXPECT_EQ(0u, pMedia->GetViewDataMediaDBID());
+    EXPECT_EQ(0u, pMedia->GetLocator().GetViewDataMediaDBID());
     pMedia->CloseCachedTables();
-    for (std::size_t i = 0; i < KrdQLMediaDO::kCachedTableCount; ++i) {
-        EXPECT_EQ(nullptr, pMedia->GetCachedTable(static_cast<KrdQLMediaDO::CachedTable>(i)));
+    for (std::size_t i = 0; i < KrdQLMediaLocator::kCachedTableCount; ++i) {
+        EXPECT_EQ(nullptr, pMedia->GetLocator().GetCachedTable(
+                               static_cast<KrdQLMediaLocator::CachedTable>(i)));
     }
 }
 
@@ -306,7 +307,7 @@ MediaAnswers AnswersOf(KrdQLMediaDO& io_Media) {
             io_Media.LocateViewData(io_Media.GetLocalIDValue(), &lLocation, &lWhere)) {
         EXPECT_EQ(0, pTable->GetString("VIEWDATA", answers.m_ViewData));
     }
-    answers.m_lViewDataMediaDBID = io_Media.GetViewDataMediaDBID();
+    answers.m_lViewDataMediaDBID = io_Media.GetLocator().GetViewDataMediaDBID();
     answers.m_bSecondMediumLinked = io_Media.IsSecondMediumLinked();
     io_Media.CloseCachedTables();
     wstring name;
@@ -384,7 +385,7 @@ TEST_F(MediaLookupTest, AnotherVersionOnTheDiskIsAskedForByItsKind) {
             EXPECT_FALSE(request.m_bFlag);
         }
         // The request is reported once, then forgotten.
-        EXPECT_FALSE(pMedia->IsDiskRequested());
+        EXPECT_FALSE(pMedia->GetLocator().IsDiskRequested());
 
         // Under the no-disk flag the other version is not asked for.
         Reset(true);
@@ -466,7 +467,7 @@ TEST_F(MediaLookupTest, GetMediaFormatNeverAsksTheHost) {
     InsertDisk();
     EXPECT_EQ(8, pMedia->GetMediaFormat());
     EXPECT_EQ(2, Media(5)->GetMediaFormat());
-    EXPECT_EQ(nullptr, pMedia->GetCachedTable(KrdQLMediaDO::kCachedDiskViewData));
+    EXPECT_EQ(nullptr, pMedia->GetLocator().GetCachedTable(KrdQLMediaLocator::kCachedDiskViewData));
     // The sample template set names no full-screen format.
     EXPECT_FALSE(pMedia->CanShowFullScreen());
 }
@@ -545,7 +546,7 @@ TEST_F(MediaLookupTest, ReadIndexTextFindsTheTextAndAsksOnlyWhenAllowed) {
     EXPECT_TRUE(pMedia->ReadIndexText(text));
     EXPECT_EQ(u"<p>Shelf marks, from the disk.</p>", text);
     EXPECT_EQ(std::vector<int>({1}), RequestKinds());
-    EXPECT_EQ(nullptr, pMedia->GetCachedTable(KrdQLMediaDO::kCachedDiskViewData));
+    EXPECT_EQ(nullptr, pMedia->GetLocator().GetCachedTable(KrdQLMediaLocator::kCachedDiskViewData));
 
     Reset(false);
     Answer({DiskAnswer::kInsert});

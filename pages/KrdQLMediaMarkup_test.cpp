@@ -75,7 +75,7 @@ TEST_P(PlayerSizeTest, SizesEachFormatAsItsTemplateSays) {
     const PlayerSizeCase& test = GetParam();
     std::unique_ptr<KrdQLMediaDO> pObject = Object(5);
     pObject->SetEmbedded(test.m_bEmbedded);
-    pObject->SetFullScreenPage(test.m_bFullScreenPage);
+    pObject->GetExporter().SetFullScreenPage(test.m_bFullScreenPage);
     const wstring name = u"ObjID01";
     const wstring templateHtml = u"<EMBED SRC=\"**Kovetz**\" WIDTH=**rochav** HEIGHT=**gova**>";
     wstring html = templateHtml;
@@ -231,7 +231,7 @@ TEST_F(FlexiblePlayerTest, OwnPlayerFileTakesItsSizeComment) {
 
 TEST_F(FlexiblePlayerTest, FullScreenPageLeavesAFormatThatCannotFillIt) {
     std::unique_ptr<KrdQLMediaDO> pObject = FlexibleObject();
-    pObject->SetFullScreenPage(true);
+    pObject->GetExporter().SetFullScreenPage(true);
     wstring html = u"<!-- x --><EMBED WIDTH=**rochav**>";
     wstring width;
     wstring height;
@@ -398,7 +398,7 @@ TEST_F(MediaPageTest, PictureSizeAndArticleAttributes) {
         pObject->BuildMediaMarkup(html, path, false, test.m_pWidthIn, test.m_pHeightIn,
                                   test.m_pExtra, &width, nullptr);
         wstring link;
-        pObject->MakePageLinkPath(link, path);
+        pObject->GetExporter().MakePageLinkPath(link, path);
         wstring expected = test.m_pExpected;
         ReplaceAll(expected, u"{file}", link, false);
         EXPECT_EQ(expected, html);
@@ -477,7 +477,7 @@ TEST_F(MediaPageTest, FormatWithoutTemplateHasNoMarkup) {
         wstring html = u"stale";
         pObject->BuildMediaMarkup(html, u"C:\\m\\x", false, u"", u"", u"", nullptr, nullptr);
         wstring link;
-        pObject->MakePageLinkPath(link, u"C:\\m\\x");
+        pObject->GetExporter().MakePageLinkPath(link, u"C:\\m\\x");
         EXPECT_EQ(wFormat == 3 ? u"<EMBED SRC=\"" + link +
                                      u"\" WIDTH=0000000320 HEIGHT=0000000240 AUTOSTART=FALSE>"
                                : u"",

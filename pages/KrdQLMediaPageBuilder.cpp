@@ -94,9 +94,9 @@ bool KrdQLMediaPageBuilder::GeneratePage(const wstring& in_Folder, wstring& io_R
     wstring pagePath;
     wstring mediaPath;
     wstring body;
-    const bool bFound = m_Exporter.ResolveMedia(name, &bReused, pagePath, mediaPath, body, nullptr);
+    const bool bFound = ResolveMedia(name, &bReused, pagePath, mediaPath, body, nullptr);
     if (out_pbDiskRequested != nullptr) {
-        *out_pbDiskRequested = m_Media.IsDiskRequested();
+        *out_pbDiskRequested = m_Locator.IsDiskRequested();
     }
     if (!m_Media.GetReadFailure().IsOk()) {
         m_Locator.CloseCachedTables();
@@ -120,9 +120,9 @@ void KrdQLMediaPageBuilder::StartPage(const wstring& in_Folder, bool in_bAllowFi
     if (!m_Media.GetShowCopyright()) {
         m_Media.SetMediaFlags(m_Media.GetMediaFlags() & ~kMediaFlagCopyrightFooter);
     }
-    m_Media.EnsureTemplatePrefs();
-    m_Media.SetPageCounterText({});
-    m_Media.SetPageFolder(in_Folder);
+    m_Exporter.EnsureTemplatePrefs();
+    m_Exporter.SetPageCounterText({});
+    m_Exporter.SetPageFolder(in_Folder);
     m_Exporter.EndPageFolder();
     m_bPageFilterAllowed = in_bAllowFilter;
 }
@@ -219,21 +219,21 @@ bool KrdQLMediaPageBuilder::WriteFullScreenPage(const wstring& in_Folder, wstrin
     if (!m_Locator.LoadBookAttributes()) {
         return false;
     }
-    m_Media.SetPageFolder(in_Folder);
-    m_bFullScreenPage = true;
+    m_Exporter.SetPageFolder(in_Folder);
+    m_Exporter.SetFullScreenPage(true);
     m_bPageFilterAllowed = false;
     m_FullScreenOption = in_bOption ? 1 : 0;
     wstring name;
     m_Media.FormatObjectID(name, 0);
-    m_Media.EnsureTemplatePrefs();
+    m_Exporter.EnsureTemplatePrefs();
 
     bool bReused = false;
     wstring mediaPath;
     wstring html;
-    const bool bFound = m_Exporter.ResolveMedia(name, &bReused, io_Path, mediaPath, html, nullptr);
+    const bool bFound = ResolveMedia(name, &bReused, io_Path, mediaPath, html, nullptr);
     m_Locator.CloseCachedTables();
     if (out_pbDiskRequested != nullptr) {
-        *out_pbDiskRequested = m_Media.IsDiskRequested();
+        *out_pbDiskRequested = m_Locator.IsDiskRequested();
     }
     if (!bFound || html.empty()) {
         return false;
@@ -248,7 +248,7 @@ bool KrdQLMediaPageBuilder::WriteFullScreenPage(const wstring& in_Folder, wstrin
     }
     wstring link;
     io_Path = m_Exporter.MakeLinkPath(link, io_Path, false);
-    m_bFullScreenPage = false;
+    m_Exporter.SetFullScreenPage(false);
     m_FullScreenOption = 1;
     return true;
 }
@@ -256,14 +256,14 @@ bool KrdQLMediaPageBuilder::WriteFullScreenPage(const wstring& in_Folder, wstrin
 bool KrdQLMediaPageBuilder::ExtractArticleText(const wstring& in_Folder, wstring& io_Text,
                                                int* io_plSpanOffset) {
     io_Text.clear();
-    if ((m_Media.IsMayLoad() && !m_Locator.LoadBookAttributes()) || !m_Locator.WaitForDisk()) {
+    if ((m_Locator.IsMayLoad() && !m_Locator.LoadBookAttributes()) || !m_Locator.WaitForDisk()) {
         return false;
     }
     if (io_plSpanOffset != nullptr) {
         m_Media.SetMediaFlags(kMediaFlagsArticleExport);
     }
-    m_Media.SetPageFolder(in_Folder);
-    m_Media.EnsureTemplatePrefs();
+    m_Exporter.SetPageFolder(in_Folder);
+    m_Exporter.EnsureTemplatePrefs();
 
     const MediaFlags lFlags = m_Media.GetMediaFlags();
     std::unique_ptr<KrdTable> pTree = m_Media.OpenTreeAt(m_Media.GetIDValue());
@@ -330,7 +330,7 @@ bool KrdQLMediaPageBuilder::BuildArticleText(std::uint32_t in_lID, int in_lPlace
     wstring mediaPath;
     wstring body;
     bool bResult = true;
-    if (!m_Exporter.ResolveMedia(name, &bReused, pagePath, mediaPath, body, nullptr)) {
+    if (!ResolveMedia(name, &bReused, pagePath, mediaPath, body, nullptr)) {
         if (m_Media.IsConnected()) {
             bResult = false;
         } else {
@@ -472,17 +472,17 @@ wstring& KrdQLMediaPageBuilder::GetPageText(wstring& io_Text, const wstring& in_
         (!m_Locator.NotifyHost(0) || !m_Media.ReloadFromBriefcase())) {
         return io_Text;
     }
-    m_Media.EnsureTemplatePrefs();
+    m_Exporter.EnsureTemplatePrefs();
     m_bPageFilterAllowed = in_lFilterAllowed != 0;
-    m_Media.SetPageFolder(in_Folder);
+    m_Exporter.SetPageFolder(in_Folder);
     m_Exporter.EndPageFolder();
     m_Media.SetGenerating(true);
 
     wstring idText;
     wstring mediaPath;
     wstring body;
-    if (!m_Exporter.ResolveMedia(m_Media.FormatObjectID(idText, 0), &io_bOwnPage, io_FileName,
-                                 mediaPath, body, nullptr)) {
+    if (!ResolveMedia(m_Media.FormatObjectID(idText, 0), &io_bOwnPage, io_FileName, mediaPath, body,
+                      nullptr)) {
         m_Locator.CloseCachedTables();
         return io_Text;
     }

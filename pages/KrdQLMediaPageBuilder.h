@@ -6,12 +6,12 @@
 // the article text for export, printing and the search index. Its passes are spread over the
 // files KrdQLMediaPageBuilder*.cpp by what they build.
 //
-// State: the page builder owns what one page in the making needs: the page-filter and
-// full-screen flags and the full-screen option of the page, the anchor at which it opens, the
-// counter of its embedded objects, the scripts it collects and the articles whose texts are
-// being built. It is given the object's locator (records, disks, table cache) and exporter
-// (page folder, files, links), and reads the object's record, template set and user
-// preferences through the object's public operations.
+// State: the page builder owns what one page in the making needs: the page-filter flag and
+// the full-screen option of the page, the anchor at which it opens, the counter of its
+// embedded objects, the scripts it collects and the articles whose texts are being built. It
+// stands above the object's locator (records, disks, table cache, formats) and exporter (page
+// folder, full-screen flag, files, links), which it is given and calls directly, and reads the
+// object's record, template set and user preferences through the object's public operations.
 //
 // Ownership: a member of its media object, made with it and never shared. The page builder of
 // a copy takes the page-filter flag and the object counter of the original; the rest starts
@@ -37,6 +37,7 @@ class KrdMediaDO;
 class KrdQLMediaDO;
 class KrdQLMediaExporter;
 class KrdQLMediaLocator;
+class KrdTable;
 class KrdTemplatePrefs;
 class KrdUserPreferences;
 
@@ -58,10 +59,6 @@ public:
     // The anchor at which the page opens (a note shown in its article sets "A" + its id).
     const wstring& GetAnchorName() const { return m_AnchorName; }
     void SetAnchorName(const wstring& in_Name) { m_AnchorName = in_Name; }
-    // Set while WriteFullScreenPage runs: page names take the "fs" prefix and the media markup
-    // is built for the full-screen page.
-    bool IsFullScreenPage() const { return m_bFullScreenPage; }
-    void SetFullScreenPage(bool in_bFullScreen) { m_bFullScreenPage = in_bFullScreen; }
     // The full-screen option: set, the full-screen player keeps room for its tool bar.
     void SetFullScreenOption(std::uint8_t in_Option) { m_FullScreenOption = in_Option; }
     // The number of the next embedded object of the page.
@@ -96,11 +93,6 @@ public:
     // Each "{" digits "}" (digits may be none) becomes "<SUP>" digits "</SUP>"; braces around
     // anything else stay.
     static void MarkSuperscripts(wstring& io_Text);
-    // The presentation kind of a media format (MediaPresentationKind).
-    int GetPresentationKind(std::uint16_t in_wFormat);
-    // Whether a "FORMAT" code names a format: one of the fixed codes, or any code under a
-    // template set that describes its formats itself.
-    bool IsKnownFormat(std::uint16_t in_wFormat);
     // The image placeholder with "**aidee**", "**rochav**" and "**gova**".
     wstring GetImagePlaceholder() const;
     // The name of the next embedded object of a page: "ObjID" + the object counter in two
@@ -140,6 +132,17 @@ public:
     // GeneratePage gives pages, and the book is noted as unreadable with the cause. False when the
     // file cannot be written.
     bool GiveUnreadablePage(const wstring& in_Folder, wstring& io_Result);
+    // The medium's files found by the exporter (KrdQLMediaExporter::ResolveMedia) and its page
+    // built: io_Html gets the medium's page (media page body, full-screen page or the HTML
+    // medium) when one is made. False when the exporter finds no medium or a format that must
+    // play does not.
+    bool ResolveMedia(const wstring& in_Name, bool* out_pbReused, wstring& io_PagePath,
+                      wstring& io_MediaPath, wstring& io_Html, wstring* io_pSecondPath);
+    // The page file path as the exporter makes it (KrdQLMediaExporter::MakePageFilePath);
+    // io_FullScreenHtml gets the full-screen page of a reused full-screen page's medium.
+    bool MakePageFilePath(const wstring& in_IDText, KrdTable* io_pTable, int in_lLocation,
+                          bool* out_pbReused, wstring& io_FullScreenHtml, wstring& io_PagePath,
+                          wstring& io_MediaPath);
     // The full-screen page of the object's medium, written into in_Folder (taken as given);
     // io_Path gets its link. in_bOption: the full-screen player keeps room for its tool bar.
     bool WriteFullScreenPage(const wstring& in_Folder, wstring& io_Path, bool in_bOption,
@@ -390,6 +393,13 @@ private:
     // The link to the medium's own page in its frame (none on a bare page).
     void FillMediaPageIcon(wstring& io_Html, const wstring& in_Name);
 
+    // The medium's page once the exporter found its files: the full-screen page, for an
+    // embedded medium whether it can be played (its caption kept for an export), else the
+    // media page body.
+    bool FinishMediumPage(std::uint32_t in_lID, const wstring& in_Caption,
+                          const wstring& in_MediaPath, const wstring& in_SecondPath,
+                          wstring& io_Html);
+
     // The steps of BuildMediaPageBody.
     // The markup of the first medium (named for the full-screen page, its id filled) and of
     // the second; io_Width the width the markup used.
@@ -441,7 +451,6 @@ private:
     KrdQLMediaExporter& m_Exporter;
     // The host's page filter runs only while this is set (GeneratePage's in_bAllowFilter).
     bool m_bPageFilterAllowed = false;
-    bool m_bFullScreenPage = false;
     std::uint8_t m_FullScreenOption = 1;
     std::uint8_t m_ObjectCounter = 1;
     wstring m_AnchorName;

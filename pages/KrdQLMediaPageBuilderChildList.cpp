@@ -42,7 +42,7 @@ wstring& KrdQLMediaPageBuilder::BuildChildLinkList(wstring& io_Out, std::uint32_
     const MediaFlags lFlags = m_Media.GetMediaFlags();
     bool bShowMedia = true;
     bool bShowText = true;
-    const int lKind = GetPresentationKind(m_Media.GetFirstMediumFormat());
+    const int lKind = m_Locator.GetPresentationKind(m_Media.GetFirstMediumFormat());
     if (lKind != kPresentationUndefined && lKind != kPresentationNone) {
         m_Media.EnsureUserPreferences();
         bShowMedia = UserPrefs() != nullptr && UserPrefs()->GetMediaHyperLinks();

@@ -80,33 +80,6 @@ private:
 
 }  // namespace
 
-int KrdQLMediaPageBuilder::GetPresentationKind(std::uint16_t in_wFormat) {
-    m_Media.EnsureTemplatePrefs();
-    if (Templates() != nullptr && Templates()->IsFlexibleFormats()) {
-        return Templates()->GetSpecialFormat(in_wFormat);
-    }
-    switch (in_wFormat) {
-        case kMediaFormatUndefined:
-            return kPresentationUndefined;
-        case kMediaFormatNone:
-            return kPresentationNone;
-        case kMediaFormatHtml:
-            return kPresentationHtml;
-        case kMediaFormatJpg:
-            return kPresentationJpeg;
-        case kMediaFormatGif:
-            return kPresentationGif;
-        default:
-            return kPresentationPlayer;
-    }
-}
-
-bool KrdQLMediaPageBuilder::IsKnownFormat(std::uint16_t in_wFormat) {
-    m_Media.EnsureTemplatePrefs();
-    return (Templates() != nullptr && Templates()->IsFlexibleFormats()) ||
-           in_wFormat <= kMediaFormatDShock;
-}
-
 wstring KrdQLMediaPageBuilder::GetImagePlaceholder() const {
     return u"<IMG BORDER=0 QP_MEDIA_ID=" + wstring(IdToken) + u" WIDTH=" + wstring(WidthToken) +
            u" HEIGHT=" + wstring(HeightToken) + u">";
@@ -127,16 +100,15 @@ wstring KrdQLMediaPageBuilder::BuildEmbeddedObject(const wstring& in_Attributes,
     wstring mediaPath;
     wstring mediaHtml;
     wstring secondPath;
-    if (!m_Exporter.ResolveMedia(attributes.m_Name, &bReused, pagePath, mediaPath, mediaHtml,
-                                 &secondPath)) {
+    if (!ResolveMedia(attributes.m_Name, &bReused, pagePath, mediaPath, mediaHtml, &secondPath)) {
         return wstring();
     }
-    m_Media.EnsureTemplatePrefs();
+    m_Exporter.EnsureTemplatePrefs();
     if (Templates() == nullptr) {
         return wstring();
     }
     const std::uint8_t placement =
-        m_Media.GetArticlePlacement(static_cast<std::uint32_t>(ParseDecimal(attributes.m_Name)));
+        m_Locator.GetArticlePlacement(static_cast<std::uint32_t>(ParseDecimal(attributes.m_Name)));
     const bool bTemplate = !attributes.m_Frame.empty()
                                ? ToLowerText(attributes.m_Frame) != kFrameOff
                                : placement == kPlacementAmi || IsAligned(attributes.m_Align);
@@ -195,9 +167,8 @@ wstring KrdQLMediaPageBuilder::BuildFramedObject(EmbeddedAttributes& io_Attribut
                                                  const wstring& in_MediaPath,
                                                  const wstring& in_SecondPath,
                                                  const wstring& in_ObjectName) {
-    const bool bSecond =
-        GetPresentationKind(static_cast<std::uint16_t>(m_Media.GetSecondMediumFormat())) !=
-        kPresentationUndefined;
+    const bool bSecond = m_Locator.GetPresentationKind(static_cast<std::uint16_t>(
+                             m_Media.GetSecondMediumFormat())) != kPresentationUndefined;
     wstring html =
         in_Placement == kPlacementAmi
             ? (bSecond ? Templates()->GetEmbedAmi2Medias() : Templates()->GetEmbedAmi1Media())
@@ -246,7 +217,7 @@ void KrdQLMediaPageBuilder::FillEmbeddedTemplate(wstring& io_Html, const wstring
     const bool bEvery = (lFlags & kMediaFlagExport) != 0;
     KrdBook* pBook = m_Media.GetOwnerBook();
     wstring category;
-    MediaTypeName(category, m_Media.GetCategory());
+    MediaTypeName(category, m_Locator.GetCategory());
     TrimSeparators(category, category);
     ReplaceFirst(io_Html, CategoryToken, category);
     ReplaceFirst(io_Html, WidthToken, in_UsedWidth);
@@ -264,7 +235,7 @@ void KrdQLMediaPageBuilder::FillEmbeddedTemplate(wstring& io_Html, const wstring
     wstring colour;
     DecorateCaption(EscapeBookText(title), caption, colour);
     Fill(io_Html, CaptionToken, caption, bEvery);
-    Fill(io_Html, FullCaptionToken, m_Media.GetFullCaption(), bEvery);
+    Fill(io_Html, FullCaptionToken, m_Exporter.GetFullCaption(), bEvery);
     wstring sortName;
     m_Media.GetArticleSortName(sortName, lArticle);
     ReplacePlainTextToken(io_Html, MediaNameToken, sortName, bEvery);

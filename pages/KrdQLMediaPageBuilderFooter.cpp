@@ -39,7 +39,7 @@ void KrdQLMediaPageBuilder::AppendPageFooter(wstring& io_Page, bool in_bSkipRewr
     if (m_Media.GetPlacement() != kOwnMediaPagePlacement) {
         footer = bSingleBreaks ? u"<br>" : u"<br><br>";
     }
-    m_Media.EnsureTemplatePrefs();
+    m_Exporter.EnsureTemplatePrefs();
     footer += u"<br><font size=2>";
     if (const KrdTemplatePrefs* pSet = m_Media.GetTemplatePrefs()) {
         footer += pSet->GetCopyrightHyperlink();

@@ -100,7 +100,7 @@ wstring& KrdQLMediaPageBuilder::BuildMediaMarkup(wstring& io_Out, const wstring&
                                                  const wstring& in_HeightIn,
                                                  const wstring& in_ExtraAttributes,
                                                  wstring* out_pWidth, const wstring* in_pName) {
-    m_Media.EnsureTemplatePrefs();
+    m_Exporter.EnsureTemplatePrefs();
     const std::uint16_t wFormat = in_bSecond
                                       ? static_cast<std::uint16_t>(m_Media.GetSecondMediumFormat())
                                       : m_Media.GetFirstMediumFormat();
@@ -124,7 +124,7 @@ wstring& KrdQLMediaPageBuilder::BuildMediaMarkup(wstring& io_Out, const wstring&
         if (html.empty()) {
             html = Templates()->GetMediaHtml(wFormat);
         }
-        const int lKind = GetPresentationKind(wFormat);
+        const int lKind = m_Locator.GetPresentationKind(wFormat);
         if (lKind != kPresentationJpeg && lKind != kPresentationGif) {
             ReplaceFirst(html, ExtraAttributesMarker, extra);
             const bool bPlayer =
@@ -145,7 +145,7 @@ wstring& KrdQLMediaPageBuilder::BuildMediaMarkup(wstring& io_Out, const wstring&
                 return io_Out;
             }
             html.insert(lTagEnd, kBlank + extra);
-            if (!m_bFullScreenPage) {
+            if (!m_Exporter.IsFullScreenPage()) {
                 bool bSized = false;
                 if (m_Media.IsEmbedded() && !bElsewhere) {
                     width = in_WidthIn;
@@ -227,7 +227,7 @@ void KrdQLMediaPageBuilder::SubstituteMediaTokens(wstring& io_Html, const wstrin
                                       : m_Media.GetFirstMediumFormat();
     if ((lFlags & kMediaFlagBarePage) != 0) {
         wstring id;
-        ReplaceAll(io_Html, IdToken, m_Media.FormatObjectID(id, m_Media.GetLookedUpID()), false);
+        ReplaceAll(io_Html, IdToken, m_Media.FormatObjectID(id, m_Locator.GetLookedUpID()), false);
     } else {
         SubstituteMediaFile(io_Html, in_Path, in_bSecond);
     }
@@ -248,7 +248,7 @@ void KrdQLMediaPageBuilder::SubstituteMediaTokens(wstring& io_Html, const wstrin
     if (!in_bSecond || bExport) {
         wstring type;
         if (bExport) {
-            MediaTypeName(type, m_Media.GetCategory());
+            MediaTypeName(type, m_Locator.GetCategory());
             TrimSeparators(type, type);
         } else {
             type = TenDigits(static_cast<std::uint32_t>(m_Media.GetMediaType()));
@@ -293,7 +293,7 @@ void KrdQLMediaPageBuilder::SubstituteMediaFile(wstring& io_Html, const wstring&
         KruRegistration().SubstituteId(file);
         wstring id;
         ReplaceFirst(file, MediaDBIdToken,
-                     EscapeURLValue(m_Media.FormatObjectID(id, m_Media.GetViewDataMediaDBID())));
+                     EscapeURLValue(m_Media.FormatObjectID(id, m_Locator.GetViewDataMediaDBID())));
         ReplaceFirst(file, EmbeddingToken, m_Media.IsEmbedded() ? u"true" : u"false");
         wstring format;
         FormatULong(format, wFormat, false);
@@ -307,10 +307,11 @@ void KrdQLMediaPageBuilder::SubstituteMediaFile(wstring& io_Html, const wstring&
         link = file;
     } else if ((lFlags & kMediaFlagRelativeLinks) != 0) {
         link = m_Exporter.MakeAspPath(file);
-    } else if (file.starts_with(m_Media.GetPageFolder()) && !m_Media.GetPageFolder().empty()) {
+    } else if (file.starts_with(m_Exporter.GetPageFolder()) &&
+               !m_Exporter.GetPageFolder().empty()) {
         // The copy lies next to the page: the link leads there from the page, whichever folder
         // the pages are opened from, and keeps the copy's name as it is written on disk.
-        KruHTMLUtils::MakeURL(link, u".\\" + file.substr(m_Media.GetPageFolder().size()), true);
+        KruHTMLUtils::MakeURL(link, u".\\" + file.substr(m_Exporter.GetPageFolder().size()), true);
     } else {
         m_Media.MakePageFileReference(link, file);
     }
@@ -364,7 +365,7 @@ wstring& KrdQLMediaPageBuilder::GetCategoryIconPath(wstring& io_Out) {
     wstring path;
     GetIconsFolder(path);
     wstring digits;
-    FormatHexByte(digits, static_cast<std::uint8_t>(m_Media.GetCategory()));
+    FormatHexByte(digits, static_cast<std::uint8_t>(m_Locator.GetCategory()));
     path += digits + u"B";
     if ((m_Media.GetMediaFlags() & kMediaFlagExport) != 0) {
         m_Exporter.ExportImage(path);
@@ -406,15 +407,15 @@ bool KrdQLMediaPageBuilder::BuildFlexiblePlayerMarkup(std::uint16_t in_wFormat,
                                                       const wstring& in_HeightIn,
                                                       wstring& io_WidthOut, wstring& io_HeightOut,
                                                       wstring& io_Html, const wstring* in_pName) {
-    m_Media.EnsureTemplatePrefs();
+    m_Exporter.EnsureTemplatePrefs();
     KrdTemplatePrefs* pSet = Templates();
     if (pSet == nullptr || in_wFormat == 0 || in_wFormat > pSet->GetMaxMediaFormat()) {
         return false;
     }
-    if (m_bFullScreenPage && !pSet->GetFsCapable(in_wFormat)) {
+    if (m_Exporter.IsFullScreenPage() && !pSet->GetFsCapable(in_wFormat)) {
         return true;
     }
-    const int lKind = GetPresentationKind(in_wFormat);
+    const int lKind = m_Locator.GetPresentationKind(in_wFormat);
     if (lKind == kPresentationOwnPlayerFile) {
         // The medium's file is its own player HTML and may carry its size in a comment.
         io_Html.clear();
@@ -454,7 +455,7 @@ bool KrdQLMediaPageBuilder::BuildPlayerMarkup(std::uint16_t in_wFormat, const ws
                                               const wstring& in_WidthIn, const wstring& in_HeightIn,
                                               wstring& io_WidthOut, wstring& io_HeightOut,
                                               wstring& io_Html, const wstring* in_pName) {
-    m_Media.EnsureTemplatePrefs();
+    m_Exporter.EnsureTemplatePrefs();
     KrdTemplatePrefs* pSet = Templates();
     if (pSet == nullptr) {
         return false;
@@ -475,7 +476,7 @@ bool KrdQLMediaPageBuilder::BuildPlayerMarkup(std::uint16_t in_wFormat, const ws
     switch (in_wFormat) {
         case kMediaFormatAvi:
         case kMediaFormatMpg1:
-            if (!m_bFullScreenPage) {
+            if (!m_Exporter.IsFullScreenPage()) {
                 size(pSet->GetVideoEmbdWidth(), pSet->GetVideoEmbdHeight(), pSet->GetVideoWidth(),
                      pSet->GetVideoHeight());
             }
@@ -483,7 +484,7 @@ bool KrdQLMediaPageBuilder::BuildPlayerMarkup(std::uint16_t in_wFormat, const ws
         case kMediaFormatQuick:
         case kMediaFormatQuickVR:
         case kMediaFormatRealAudio:
-            if (!m_bFullScreenPage) {
+            if (!m_Exporter.IsFullScreenPage()) {
                 size(pSet->GetEmbdWidth(in_wFormat), pSet->GetEmbdHeight(in_wFormat),
                      pSet->GetWidth(in_wFormat), pSet->GetHeight(in_wFormat));
                 if (in_wFormat == kMediaFormatRealAudio && in_pName != nullptr) {
@@ -492,7 +493,7 @@ bool KrdQLMediaPageBuilder::BuildPlayerMarkup(std::uint16_t in_wFormat, const ws
             }
             return true;
         case kMediaFormatMpg2:
-            if (!m_bFullScreenPage) {
+            if (!m_Exporter.IsFullScreenPage()) {
                 size(pSet->GetVobEmbdWidth(), pSet->GetVobEmbdHeight(), pSet->GetVobWidth(),
                      pSet->GetVobHeight());
             }
@@ -502,20 +503,20 @@ bool KrdQLMediaPageBuilder::BuildPlayerMarkup(std::uint16_t in_wFormat, const ws
         case kMediaFormatMidi:
         case kMediaFormatWav16:
             // A sound keeps the asked size on its own page too.
-            if (!m_bFullScreenPage) {
+            if (!m_Exporter.IsFullScreenPage()) {
                 io_WidthOut = AskedOr(in_WidthIn, pSet->GetSoundWidth());
                 io_HeightOut = AskedOr(in_HeightIn, pSet->GetSoundHeight());
             }
             return true;
         case kMediaFormatChimePdb:
         case kMediaFormatChimeMol:
-            if (!m_bFullScreenPage) {
+            if (!m_Exporter.IsFullScreenPage()) {
                 size(pSet->GetFlashEmbdWidth(), pSet->GetFlashEmbdHeight(), pSet->GetFlashWidth(),
                      pSet->GetFlashHeight());
             }
             return true;
         case kMediaFormatDShock:
-            if (!m_bFullScreenPage) {
+            if (!m_Exporter.IsFullScreenPage()) {
                 size(pSet->GetEmbdWidth(in_wFormat), pSet->GetEmbdHeight(in_wFormat),
                      pSet->GetWidth(in_wFormat), pSet->GetHeight(in_wFormat));
                 FinishPlayerMarkup(io_Html, mode, in_pName);

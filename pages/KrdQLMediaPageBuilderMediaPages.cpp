@@ -78,16 +78,69 @@ bool RemoveParentLink(wstring& io_Page) {
 
 }  // namespace
 
+// ---- the medium's page once its files are found
+
+bool KrdQLMediaPageBuilder::ResolveMedia(const wstring& in_Name, bool* out_pbReused,
+                                         wstring& io_PagePath, wstring& io_MediaPath,
+                                         wstring& io_Html, wstring* io_pSecondPath) {
+    KrdQLMediaExporter::MediumPage page;
+    if (!m_Exporter.ResolveMedia(in_Name, out_pbReused, io_PagePath, io_MediaPath, io_Html,
+                                 io_pSecondPath, page)) {
+        return false;
+    }
+    return !page.m_bToBuild ||
+           FinishMediumPage(page.m_lID, page.m_Caption, io_MediaPath, page.m_SecondPath, io_Html);
+}
+
+bool KrdQLMediaPageBuilder::MakePageFilePath(const wstring& in_IDText, KrdTable* io_pTable,
+                                             int in_lLocation, bool* out_pbReused,
+                                             wstring& io_FullScreenHtml, wstring& io_PagePath,
+                                             wstring& io_MediaPath) {
+    bool bFullScreenMedium = false;
+    const bool bMade = m_Exporter.MakePageFilePath(in_IDText, io_pTable, in_lLocation, out_pbReused,
+                                                   bFullScreenMedium, io_PagePath, io_MediaPath);
+    if (bFullScreenMedium) {
+        BuildFullScreenPage(io_FullScreenHtml, io_MediaPath);
+    }
+    return bMade;
+}
+
+bool KrdQLMediaPageBuilder::FinishMediumPage(std::uint32_t in_lID, const wstring& in_Caption,
+                                             const wstring& in_MediaPath,
+                                             const wstring& in_SecondPath, wstring& io_Html) {
+    if (m_Exporter.IsFullScreenPage()) {
+        BuildFullScreenPage(io_Html, in_MediaPath);
+        return true;
+    }
+    const MediaFlags lFlags = m_Media.GetMediaFlags();
+    if (m_Media.IsEmbedded()) {
+        if ((lFlags & kMediaFlagExport) != 0) {
+            m_Exporter.SetFullCaption(in_Caption);
+            return true;
+        }
+        const auto wSecond = static_cast<std::uint16_t>(m_Media.GetSecondMediumFormat());
+        return IsFormatPlayable(m_Media.GetFirstMediumFormat()) &&
+               (m_Locator.GetPresentationKind(wSecond) == kPresentationUndefined ||
+                IsFormatPlayable(wSecond));
+    }
+    wstring pageCaption = in_Caption;
+    if ((lFlags & kMediaFlagPageFilter) != 0) {
+        RunPageFilter(in_lID, pageCaption, 0);
+    }
+    BuildMediaPageBody(io_Html, in_MediaPath, in_SecondPath, pageCaption);
+    return true;
+}
+
 // ---- full-screen page
 
 wstring& KrdQLMediaPageBuilder::BuildFullScreenPage(wstring& io_Out, const wstring& in_Path) {
-    m_Media.EnsureTemplatePrefs();
+    m_Exporter.EnsureTemplatePrefs();
     const wstring name = kFullScreenName;
     wstring body;
     if (Templates() != nullptr &&
-        GetPresentationKind(m_Media.GetFirstMediumFormat()) != kPresentationUndefined &&
+        m_Locator.GetPresentationKind(m_Media.GetFirstMediumFormat()) != kPresentationUndefined &&
         m_Media.GetFirstMediumFormat() <= Templates()->GetMaxMediaFormat()) {
-        if (m_Media.IsPlayable(m_Media.GetFirstMediumFormat())) {
+        if (IsFormatPlayable(m_Media.GetFirstMediumFormat())) {
             BuildFullScreenMarkup(body, in_Path, wstring(), nullptr, &name);
         } else {
             body = Templates()->GetNotPlayableHtml(m_Media.GetFirstMediumFormat());
@@ -101,10 +154,10 @@ wstring& KrdQLMediaPageBuilder::BuildFullScreenMarkup(wstring& io_Out, const wst
                                                       const wstring& in_WidthIn,
                                                       wstring* out_pWidth,
                                                       const wstring* in_pName) {
-    m_Media.EnsureTemplatePrefs();
+    m_Exporter.EnsureTemplatePrefs();
     io_Out.clear();
     if (Templates() == nullptr ||
-        GetPresentationKind(m_Media.GetFirstMediumFormat()) == kPresentationUndefined ||
+        m_Locator.GetPresentationKind(m_Media.GetFirstMediumFormat()) == kPresentationUndefined ||
         m_Media.GetFirstMediumFormat() > Templates()->GetMaxMediaFormat()) {
         return io_Out;
     }
@@ -215,19 +268,19 @@ bool KrdQLMediaPageBuilder::SizeFullScreen(wstring& io_Html, wstring& io_Width, 
 wstring& KrdQLMediaPageBuilder::BuildMediaPageBody(wstring& io_Out, const wstring& in_FirstPath,
                                                    const wstring& in_SecondPath,
                                                    const wstring& in_Caption) {
-    m_Media.EnsureTemplatePrefs();
+    m_Exporter.EnsureTemplatePrefs();
     io_Out.clear();
     if (Templates() == nullptr) {
         return io_Out;
     }
     const std::uint16_t wSecondFormat = static_cast<std::uint16_t>(m_Media.GetSecondMediumFormat());
-    const bool bSecond = GetPresentationKind(wSecondFormat) != kPresentationUndefined;
+    const bool bSecond = m_Locator.GetPresentationKind(wSecondFormat) != kPresentationUndefined;
     wstring page = bSecond ? Templates()->GetAmiHtml2Medias() : Templates()->GetAmiHtml1Media();
     wstring media1;
     wstring media2;
     wstring width;
     BuildMediaPageMarkup(in_FirstPath, in_SecondPath, bSecond, media1, media2, width);
-    const int lFirstKind = GetPresentationKind(m_Media.GetFirstMediumFormat());
+    const int lFirstKind = m_Locator.GetPresentationKind(m_Media.GetFirstMediumFormat());
     if (lFirstKind == kPresentationJpeg && ParseDecimal(width) < Templates()->GetMinJpgAmiWid()) {
         width = TenDigits(static_cast<std::uint32_t>(Templates()->GetMinJpgAmiWid()));
     }
@@ -277,13 +330,13 @@ void KrdQLMediaPageBuilder::FillMediaPageMedia(wstring& io_Page, wstring& io_Med
                  : pBook != nullptr                                  ? pBook->GetCaptionBackground()
                                                                      : wstring());
     ReplaceFirst(io_Page, CellSpacingToken, pBook != nullptr ? pBook->GetCellSpacing() : wstring());
-    if (!m_Media.IsPlayable(m_Media.GetFirstMediumFormat())) {
+    if (!IsFormatPlayable(m_Media.GetFirstMediumFormat())) {
         io_Media1 = set.GetNotPlayableHtml(m_Media.GetFirstMediumFormat());
     }
     ReplaceFirst(io_Page, MediaToken, io_Media1);
     ReplaceFirst(io_Page, CaptionBackgroundToken, u"");
     if (in_wSecondFormat) {
-        if (!m_Media.IsPlayable(*in_wSecondFormat)) {
+        if (!IsFormatPlayable(*in_wSecondFormat)) {
             io_Media2 = set.GetNotPlayableHtml(*in_wSecondFormat);
         }
         ReplaceFirst(io_Page, SecondMediaToken, io_Media2);
@@ -346,7 +399,7 @@ void KrdQLMediaPageBuilder::FillMediaPageFrame(wstring& io_Page, const wstring& 
         ReplaceAll(io_Page, CaptionColorToken, u"", false);
     }
     wstring category;
-    MediaTypeName(category, m_Media.GetCategory());
+    MediaTypeName(category, m_Locator.GetCategory());
     TrimSeparators(category, category);
     ReplaceFirst(io_Page, CategoryToken, category);
 }
@@ -366,7 +419,7 @@ void KrdQLMediaPageBuilder::FillFlashPixViewer(wstring& io_Page, int in_lFirstKi
     KruRegistration().SubstituteId(viewer);
     wstring mediaId;
     ReplaceFirst(viewer, MediaDBIdToken,
-                 EscapeURLValue(m_Media.FormatObjectID(mediaId, m_Media.GetViewDataMediaDBID())));
+                 EscapeURLValue(m_Media.FormatObjectID(mediaId, m_Locator.GetViewDataMediaDBID())));
     ReplaceFirst(viewer, IconToken, link);
     ReplaceFirst(io_Page, FlashPixMarker, viewer);
 }

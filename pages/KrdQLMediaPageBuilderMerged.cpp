@@ -53,7 +53,7 @@ std::unique_ptr<KrdQLMediaDO> KrdQLMediaPageBuilder::GetPageAncestor(bool in_bSt
     // d counts the entries from 1; the entry reached is list[d - 1].
     std::size_t d = 1;
     if (!in_bStopAtFirst) {
-        while (d <= lLevel && HasOwnPage(m_Media.GetArticlePlacement(list[d - 1]))) {
+        while (d <= lLevel && HasOwnPage(m_Locator.GetArticlePlacement(list[d - 1]))) {
             ++d;
         }
     }
@@ -127,9 +127,9 @@ bool KrdQLMediaPageBuilder::ResolveMergedPage(bool& out_bHandled, wstring& io_Pa
     }
     pAncestor->SetNavigationMode(kPrevNextNavigationBar);
     wstring found;
-    if (pAncestor->FindPageFile(m_Media.GetPageFolder(), found, nullptr) &&
+    if (pAncestor->FindPageFile(m_Exporter.GetPageFolder(), found, nullptr) &&
         (m_Media.GetMediaFlags() & kFreshPageFlags) == 0) {
-        io_PageLink = m_Media.GetPageFolder() + found;
+        io_PageLink = m_Exporter.GetPageFolder() + found;
         return true;
     }
     wstring link;
@@ -144,7 +144,7 @@ bool KrdQLMediaPageBuilder::GenerateAncestorPage(KrdQLMediaDO& io_Other, bool in
                                                  wstring& io_Text, int in_lOption) {
     io_Other.SetMediaFlags(m_Media.GetMediaFlags());
     io_Other.SetExtraText(m_Media.GetExtraText());
-    return io_Other.GeneratePage(m_Media.GetPageFolder(), io_Text, in_lOption, in_bAllowFilter,
+    return io_Other.GeneratePage(m_Exporter.GetPageFolder(), io_Text, in_lOption, in_bAllowFilter,
                                  nullptr);
 }
 
@@ -156,7 +156,7 @@ bool KrdQLMediaPageBuilder::BuildSpeechPage(KrdQLMediaDO& io_Ancestor, bool in_b
     if (!GenerateAncestorPage(io_Ancestor, in_bAllowFilter, link, in_lOption)) {
         return false;
     }
-    io_Path = m_Media.GetPageFolder() + wstring(kSpeechPageName);
+    io_Path = m_Exporter.GetPageFolder() + wstring(kSpeechPageName);
     wstring text;
     if (!m_Media.ReadTextFile(io_Path, text)) {
         return false;

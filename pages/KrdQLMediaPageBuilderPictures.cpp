@@ -80,9 +80,9 @@ void KrdQLMediaPageBuilder::SizeEmbeddedPicture(const wstring& in_Path, wstring&
     if ((m_Media.GetMediaFlags() & kMediaFlagBarePage) != 0) {
         return;
     }
-    m_Media.EnsureTemplatePrefs();
+    m_Exporter.EnsureTemplatePrefs();
     const KrdTemplatePrefs* pSet = Templates();
-    const int lKind = GetPresentationKind(in_wFormat);
+    const int lKind = m_Locator.GetPresentationKind(in_wFormat);
     if (lKind == kJpegPresentation) {
         unsigned lHeight = 0;
         unsigned lWidth = 0;
@@ -137,7 +137,7 @@ void KrdQLMediaPageBuilder::SizeEmbeddedPicture(const wstring& in_Path, wstring&
 wstring& KrdQLMediaPageBuilder::GetNaturalPictureWidth(wstring& io_Out, const wstring& in_Path,
                                                        std::uint16_t in_wFormat) {
     io_Out.clear();
-    const int lKind = GetPresentationKind(in_wFormat);
+    const int lKind = m_Locator.GetPresentationKind(in_wFormat);
     if (lKind == kJpegPresentation) {
         unsigned lHeight = 0;
         unsigned lWidth = 0;
@@ -245,7 +245,7 @@ void KrdQLMediaPageBuilder::LocalisePlayerTips(wstring& io_Text) {
     if (pLibrary == nullptr || pLibrary->GetLanguage() == u"English") {
         return;
     }
-    m_Media.EnsureTemplatePrefs();
+    m_Exporter.EnsureTemplatePrefs();
     const KrdTemplatePrefs* pSet = Templates();
     if (pSet == nullptr) {
         return;

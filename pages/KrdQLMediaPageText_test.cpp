@@ -157,10 +157,11 @@ TEST_F(PageTextTest, EveryEmbeddedMarkerIsExpandedBehindItself) {
         pObject->SetMediaFlags(lFlags);
         pObject->SetPlacement(kTextPlacementMC);
         pObject->EnsureTemplatePrefs();
-        const std::uint8_t before = pObject->GetObjectCounter();
+        const std::uint8_t before = pObject->GetPageBuilder().GetObjectCounter();
         const wstring text = pObject->BuildPageText(c.m_pBody, true, 2, 2, u"Cataloguing");
         EXPECT_EQ(c.m_lObjects, Count(text, u"<!**shibutz**>")) << NarrowText(text);
-        EXPECT_EQ(before + c.m_lObjects, pObject->GetObjectCounter()) << NarrowText(text);
+        EXPECT_EQ(before + c.m_lObjects, pObject->GetPageBuilder().GetObjectCounter())
+            << NarrowText(text);
         // The markers stay, each followed by its object.
         EXPECT_EQ(Count(c.m_pBody, u"<!EMBEDDED=") + Count(c.m_pBody, u"<!embedded="),
                   Count(text, u"<!EMBEDDED=") + Count(text, u"<!embedded="));

@@ -44,8 +44,8 @@ TEST_P(FullScreenPageTest, WritesTheFormatsFullScreenMarkup) {
         pObject->AttachTemplatePrefs(m_Library.GetTemplatePrefs(kFixtureFlexibleSet));
     }
     pObject->SetMediaFormat(test.m_wFormat);
-    pObject->SetFullScreenPage(true);
-    pObject->SetFullScreenOption(test.m_Option);
+    pObject->GetExporter().SetFullScreenPage(true);
+    pObject->GetPageBuilder().SetFullScreenOption(test.m_Option);
     pObject->SetConnected(false);
     wstring page;
     pObject->BuildFullScreenPage(page, WinPath(BookFolder() / "clip"));

@@ -17,6 +17,7 @@
 #include "pages/KrdItemVersion.h"
 #include "pages/KrdPageFields.h"
 #include "pages/KrdQLMediaDO.h"
+#include "pages/KrdRecordByte.h"
 #include "storage/KrdTable.h"
 
 namespace {
@@ -41,15 +42,6 @@ constexpr std::uint16_t kSortNameOptions = 1 | 2 | 4 | 128;
 bool IsBriefcase(KrdTable& io_Table) {
     wstring name;
     return io_Table.GetTableName(name) && name == kBriefcaseName;
-}
-
-bool ReadByte(KrdTable& io_Table, const char* in_pField, std::uint8_t& io_Value) {
-    char cValue = 0;
-    if (io_Table.GetChar(in_pField, cValue) != 0) {
-        return false;
-    }
-    io_Value = static_cast<std::uint8_t>(cValue);
-    return true;
 }
 
 bool IsAncestorID(std::uint32_t in_lID) {
@@ -307,17 +299,6 @@ std::unique_ptr<KrdTable> KrdQLMediaDO::OpenTreeAt(std::uint32_t in_lID) const {
     return pTree;
 }
 
-bool KrdQLMediaDO::ReadCategoryOf(std::uint32_t in_lID) {
-    m_lCategory = 0;
-    KrdTable* pTree = SeekCachedTree(in_lID);
-    std::uint8_t category = 0;
-    if (!pTree || !ReadByte(*pTree, kMediaTypeField, category)) {
-        return false;
-    }
-    m_lCategory = category;
-    return true;
-}
-
 wstring& KrdQLMediaDO::GetArticleName(wstring& io_Out, std::uint32_t in_lID) const {
     io_Out.clear();
     if (std::unique_ptr<KrdTable> pTree = OpenTreeAt(in_lID)) {
@@ -331,14 +312,6 @@ wstring& KrdQLMediaDO::GetArticleSortName(wstring& io_Out, std::uint32_t in_lID)
     GetArticleName(io_Out, in_lID);
     NormaliseText(io_Out, kSortNameOptions);
     return io_Out;
-}
-
-std::uint8_t KrdQLMediaDO::GetArticlePlacement(std::uint32_t in_lID) const {
-    std::uint8_t placement = 0;
-    if (KrdTable* pTree = SeekCachedTree(in_lID)) {
-        ReadByte(*pTree, kPlacementField, placement);
-    }
-    return placement;
 }
 
 std::unique_ptr<KrdDO> KrdQLMediaDO::GetParent() const {

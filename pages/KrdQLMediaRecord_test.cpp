@@ -482,7 +482,7 @@ TEST_F(QLMediaRecordTest, OtherArticlesAreLookedUpByID) {
         EXPECT_EQ(test.m_pName, pMedia->GetArticleName(text, test.m_lID));
         EXPECT_EQ(test.m_Placement, pMedia->GetArticlePlacement(test.m_lID));
         EXPECT_EQ(test.m_bFound, pMedia->ReadCategoryOf(test.m_lID));
-        EXPECT_EQ(test.m_lCategory, pMedia->GetCategory());
+        EXPECT_EQ(test.m_lCategory, pMedia->GetLocator().GetCategory());
     }
     wstring sortName;
     pMedia->GetArticleSortName(sortName, 5);
@@ -590,21 +590,22 @@ TEST_F(QLMediaRecordTest, ACopyStartsAFreshPageState) {
     pMedia->GetAuthor(text);
     pMedia->SetMayLoad(false);
     pMedia->SetEmbedded(true);
-    pMedia->SetPageFolder(u"C:\\Pages\\");
-    pMedia->SetViewDataSuffix(u"new", true);
+    pMedia->GetExporter().SetPageFolder(u"C:\\Pages\\");
+    pMedia->GetLocator().SetViewDataSuffix(u"new", true);
     pMedia->SetSecondaryText(u"Section");
     pMedia->SetMediaFormat(2);
 
     KrdQLMediaDO copy(*pMedia);
     EXPECT_TRUE(copy.IsMayLoad());
     EXPECT_FALSE(copy.IsEmbedded());
-    EXPECT_TRUE(copy.IsFirstLoad());
+    EXPECT_TRUE(copy.GetLocator().IsFirstLoad());
     EXPECT_TRUE(copy.IsConnected());
-    EXPECT_FALSE(copy.IsDiskRequested());
-    EXPECT_EQ(u"", copy.GetPageFolder());
+    EXPECT_FALSE(copy.GetLocator().IsDiskRequested());
+    EXPECT_EQ(u"", copy.GetExporter().GetPageFolder());
     EXPECT_EQ(2, copy.GetFirstMediumFormat());
-    for (std::size_t i = 0; i < KrdQLMediaDO::kCachedTableCount; ++i) {
-        EXPECT_EQ(nullptr, copy.GetCachedTable(static_cast<KrdQLMediaDO::CachedTable>(i)));
+    for (std::size_t i = 0; i < KrdQLMediaLocator::kCachedTableCount; ++i) {
+        EXPECT_EQ(nullptr,
+                  copy.GetLocator().GetCachedTable(static_cast<KrdQLMediaLocator::CachedTable>(i)));
     }
     ASSERT_NE(nullptr, copy.GetBookID());
     EXPECT_NE(pMedia->GetBookID(), copy.GetBookID());
@@ -635,7 +636,7 @@ TEST(QLMediaDefaultsTest, ANewObjectAnswersTheBaseDefaults) {
     EXPECT_EQ(nullptr, media.GetContainingPage(false, false));
     EXPECT_EQ(1, media.GetHtmlLevel());
     EXPECT_TRUE(media.IsMayLoad());
-    EXPECT_TRUE(media.IsFirstLoad());
+    EXPECT_TRUE(media.GetLocator().IsFirstLoad());
     EXPECT_TRUE(media.IsConnected());
     EXPECT_EQ(KrdDSType::kBookTree, media.GetChildDSType());
 }

@@ -42,12 +42,15 @@ const char16_t kSectionSeparator[] = u" - ";
 // ---- services
 
 void KrdQLMediaDO::EnsureTemplatePrefs() {
+    m_Exporter.EnsureTemplatePrefs();
+}
+
+void KrdQLMediaDO::EnsurePreferences() {
     if (m_pTemplatePrefs == nullptr) {
         if (KrdBook* pBook = GetOwnerBook()) {
             m_pTemplatePrefs = pBook->GetTemplatePrefs();
         }
     }
-    m_Exporter.EndPageFolder();
     EnsureUserPreferences();
 }
 

@@ -246,16 +246,16 @@ TEST_F(MediaServicesTest, IdentityAndParentTests) {
 // The template set and user preferences are attached once; the page folder gets one backslash.
 TEST_F(MediaServicesTest, EnsureTemplatePrefsAttachesOnce) {
     std::unique_ptr<KrdQLMediaDO> pMedia = Media(1);
-    pMedia->SetPageFolder(u"C:\\pages");
+    pMedia->GetExporter().SetPageFolder(u"C:\\pages");
     pMedia->EnsureTemplatePrefs();
-    EXPECT_EQ(u"C:\\pages\\", pMedia->GetPageFolder());
+    EXPECT_EQ(u"C:\\pages\\", pMedia->GetExporter().GetPageFolder());
     EXPECT_EQ(Book()->GetTemplatePrefs(), pMedia->GetAttachedTemplatePrefs());
     EXPECT_EQ(&m_Library.GetUserPreferences(), pMedia->GetAttachedUserPreferences());
     pMedia->EnsureTemplatePrefs();
-    EXPECT_EQ(u"C:\\pages\\", pMedia->GetPageFolder());
-    pMedia->SetPageFolder(u"");
+    EXPECT_EQ(u"C:\\pages\\", pMedia->GetExporter().GetPageFolder());
+    pMedia->GetExporter().SetPageFolder(u"");
     pMedia->EnsureTemplatePrefs();
-    EXPECT_EQ(u"", pMedia->GetPageFolder());
+    EXPECT_EQ(u"", pMedia->GetExporter().GetPageFolder());
 }
 
 // Second media: a linked record, a link to nothing, stored media and other codes.
@@ -381,10 +381,11 @@ TEST_F(MediaServicesTest, GetPageTextGivesTheResolvedMediumOrNothing) {
         text.ends_with(u"<!**HosafaElyona**><p>The handbook, updated.</p>"
                        u"<BR CLEAR=\"ALL\"></BODY></HTML>"))
         << NarrowText(text);
-    EXPECT_EQ(u"C:\\pages\\", pMedia->GetPageFolder());
+    EXPECT_EQ(u"C:\\pages\\", pMedia->GetExporter().GetPageFolder());
     EXPECT_EQ(Book()->GetTemplatePrefs(), pMedia->GetAttachedTemplatePrefs());
-    for (std::size_t i = 0; i < KrdQLMediaDO::kCachedTableCount; ++i) {
-        EXPECT_EQ(nullptr, pMedia->GetCachedTable(static_cast<KrdQLMediaDO::CachedTable>(i)));
+    for (std::size_t i = 0; i < KrdQLMediaLocator::kCachedTableCount; ++i) {
+        EXPECT_EQ(nullptr, pMedia->GetLocator().GetCachedTable(
+                               static_cast<KrdQLMediaLocator::CachedTable>(i)));
     }
     KrdQLMediaDO lone;
     text = u"stale";

@@ -14,3 +14,14 @@ inline int ReadByteField(KrdTable& io_Table, const char* in_pField) {
     }
     return static_cast<std::uint8_t>(cValue);
 }
+
+// The field of the current record into io_Value; false, io_Value unchanged, when it does not
+// read.
+inline bool ReadByte(KrdTable& io_Table, const char* in_pField, std::uint8_t& io_Value) {
+    char cValue = 0;
+    if (io_Table.GetChar(in_pField, cValue) != 0) {
+        return false;
+    }
+    io_Value = static_cast<std::uint8_t>(cValue);
+    return true;
+}

@@ -50,7 +50,7 @@ protected:
     // An article of the fixture book with the test's page folder.
     std::unique_ptr<KrdQLMediaDO> Object(std::uint32_t in_lID) {
         auto pObject = std::make_unique<KrdQLMediaDO>(Book(), KrdLocalMOID(in_lID));
-        pObject->SetPageFolder(WinPath(PageFolder()) + u"\\");
+        pObject->GetExporter().SetPageFolder(WinPath(PageFolder()) + u"\\");
         return pObject;
     }
 
