@@ -62,7 +62,10 @@ public:
             throw std::runtime_error("cannot write a row: " + m_Table.GetLastStatus().Message());
         }
         KrdQryTypeDO type;
-        type.ReadRecord(m_Table);
+        if (!type.ReadRecord(m_Table)) {
+            throw std::runtime_error("cannot read a row back: " +
+                                     m_Table.GetLastStatus().Message());
+        }
         return type;
     }
 

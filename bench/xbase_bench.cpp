@@ -14,7 +14,8 @@
 //              number, the same seeks; sqlite-intkey-txn-mmap), whose seek descends the table's
 //              own tree alone; the blob id's index (which descends the index, then the table)
 //              follows for the record. Seek-key keeps the blob id's index, which answers it
-//              alone and is SQLite's better form there.
+//              alone and is SQLite's better form there. The line that counts is also timed
+//              with both sides in one process (see below), its passes alternated.
 //   walk-key   every row in name order; SQLite: SELECT rowid ... ORDER BY upper(name)
 //   walk-memo  every row in name order reading every field, the memo included; SQLite:
 //              SELECT id, name, notes ... ORDER BY upper(name)
@@ -41,9 +42,12 @@
 // larger table), and ours over SQLite's. The sizes are measured minutes apart, while the machine's
 // pace drifts by a quarter and more over minutes on a shared host, so the growth is measured on
 // its own once both sizes are built: each side opens both sizes' files in one process and times
-// their passes alternately, kGrowthRounds rounds of an untimed run and a timed pass of each size
-// (the untimed run gives the size back the processor's caches the other size took), the
-// shortest pass of each size counting.
+// their passes alternately, kAlternatedRounds rounds of an untimed run and a timed pass of each
+// size (the untimed run gives the size back the processor's caches the other size took), the
+// shortest pass of each size counting. For the same reason the seek-row line that counts is
+// timed in a child of its own that opens our table and SQLite's integer-key database and
+// alternates their passes by the same rule: the sides' own children run minutes apart, so
+// under a changing load their figures would tell of the moment each ran.
 //
 // Usage: xbase_bench [rows...] (default 10000 100000 1000000). Each side runs in child
 // processes of its own, so a peak memory (getrusage of the child) counts one engine alone: our
@@ -522,7 +526,6 @@ struct SqliteFigures {
 };
 struct MappedFigures {
     double m_Reads[kMeasures] = {};
-    double m_IntegerKeySeekRow = 0;  // seek-row on the integer-key database
 };
 
 // The sizes the growth lines compare, the measures they cover, and the rounds of their
@@ -531,30 +534,37 @@ constexpr std::uint32_t kGrowthFrom = 100000;
 constexpr std::uint32_t kGrowthTo = 1000000;
 constexpr Measure kGrowthMeasures[] = {kSeekRow, kWalkMemo};
 constexpr std::size_t kGrowthCount = std::size(kGrowthMeasures);
-constexpr int kGrowthRounds = 5;
+constexpr int kAlternatedRounds = 5;
 
 // Each growth measure's time per operation at kGrowthTo rows over that at kGrowthFrom rows.
 struct Growth {
     double m_Ratio[kGrowthCount] = {};
 };
 
-// The growth of one side between its readers of the two sizes: per measure, kGrowthRounds
-// rounds, each running every size's phase once untimed and then timing one pass of it; the
-// shortest pass of each size counts.
+// The time of one run of a measure by each of two readers in one process: kAlternatedRounds
+// rounds, each running the first reader's phase once untimed and then timing one pass of it,
+// then the second's alike (the untimed run gives a reader back the processor's caches the
+// other took); the shortest pass of each counts.
+template <typename First, typename Second>
+std::pair<double, double> AlternatedPasses(Measure in_Measure, First& io_First, Second& io_Second) {
+    std::pair<double, double> best(1e30, 1e30);
+    auto pass = [in_Measure](auto& io_Reader) {
+        auto run = [&] { io_Reader.Run(in_Measure); };
+        run();
+        return Pass(io_Reader.Ops(in_Measure), run);
+    };
+    for (int r = 0; r < kAlternatedRounds; ++r) {
+        best.first = std::min(best.first, pass(io_First));
+        best.second = std::min(best.second, pass(io_Second));
+    }
+    return best;
+}
+
+// The growth of one side between its readers of the two sizes, their passes alternated.
 template <typename Reader>
 double AlternatedGrowth(Measure in_Measure, Reader& io_From, Reader& io_To) {
-    Reader* const readers[] = {&io_From, &io_To};
-    double perOperation[] = {1e30, 1e30};
-    for (int r = 0; r < kGrowthRounds; ++r) {
-        for (std::size_t s = 0; s < std::size(readers); ++s) {
-            Reader& reader = *readers[s];
-            auto run = [&] { reader.Run(in_Measure); };
-            run();
-            const std::uint32_t lOps = reader.Ops(in_Measure);
-            perOperation[s] = std::min(perOperation[s], Pass(lOps, run) / lOps);
-        }
-    }
-    return perOperation[1] / perOperation[0];
+    const auto [lFrom, lTo] = AlternatedPasses(in_Measure, io_From, io_To);
+    return (lTo / io_To.Ops(in_Measure)) / (lFrom / io_From.Ops(in_Measure));
 }
 template <typename Reader>
 Growth AlternatedGrowth(Reader& io_From, Reader& io_To) {
@@ -613,6 +623,30 @@ Growth SqliteGrowth(const std::filesystem::path& in_From, const std::filesystem:
                                                 : AlternatedGrowth(measure, from, to);
     }
     return growth;
+}
+
+// The seek-row line that counts: our table and SQLite's integer-key database open in one
+// process, their passes alternated (AlternatedPasses), SQLite through mmap in one read
+// transaction a run. Each side's own child runs its phases minutes apart from the other's,
+// while a shared machine's pace changes within a minute: alternated, a slow spell falls on
+// both sides alike, and the ratio tells of the work each side does.
+struct SidePair {
+    double m_Ours = 0;
+    double m_Reference = 0;
+};
+SidePair AlternatedSeekRow(const std::filesystem::path& in_Folder, std::uint32_t in_lRows,
+                           const std::vector<std::uint32_t>& in_Seeks) {
+    using namespace plat::xbase;
+    Context context;
+    auto pTable = DataFile::Open(context, OurBase(in_Folder));
+    Check(pTable != nullptr, "open table");
+    auto pIndex = IndexedTable::OpenProduction(*pTable);
+    Check(pIndex != nullptr, "open index");
+    OurReader ours(*pTable, *pIndex, in_lRows, in_Seeks);
+    SqliteReader reference(in_Folder, SqliteMode::kMapped, in_lRows, in_Seeks,
+                           SqliteKey::kIntegerPrimary);
+    const auto [lOurs, lReference] = AlternatedPasses(kSeekRow, ours, reference);
+    return {lOurs, lReference};
 }
 
 }  // namespace
@@ -678,14 +712,14 @@ int main(int argc, char** argv) {
             [&] {
                 MappedFigures figures;
                 SqliteReads(folder, SqliteMode::kMapped, lRows, seeks, figures.m_Reads);
-                // The blob database is closed first: its pages leave the peak memory alone.
-                SqliteReader reader(folder, SqliteMode::kMapped, lRows, seeks,
-                                    SqliteKey::kIntegerPrimary);
-                figures.m_IntegerKeySeekRow =
-                    Best(reader.Ops(kSeekRow), [&] { reader.Run(kSeekRow); });
                 return figures;
             },
             "sqlite mapped reads", mappedPeakMiB, mappedOwnMiB);
+        double alternatedPeakMiB = 0;
+        double alternatedOwnMiB = 0;
+        const SidePair seekRow =
+            RunInChild<SidePair>([&] { return AlternatedSeekRow(folder, lRows, seeks); },
+                                 "alternated seek-row", alternatedPeakMiB, alternatedOwnMiB);
         keepOrRemove(lRows, folder);
         auto line = [lRows](const char* in_pMeasure, double in_Ours, const char* in_pReference,
                             double in_Reference) {
@@ -696,9 +730,10 @@ int main(int argc, char** argv) {
         line("append", ours.m_Append, "sqlite-journal", sqlite.m_Journal);
         for (int m = 0; m < kMeasures; ++m) {
             if (m == kSeekRow) {
-                // The line that counts for seek-row: SQLite at its best for a seek by id.
-                line(kMeasureNames[m], ours.m_Reads[m], "sqlite-intkey-txn-mmap",
-                     mapped.m_IntegerKeySeekRow);
+                // The line that counts for seek-row: SQLite at its best for a seek by id,
+                // both sides timed alternately in one process.
+                line(kMeasureNames[m], seekRow.m_Ours, "sqlite-intkey-txn-mmap",
+                     seekRow.m_Reference);
             }
             line(kMeasureNames[m], ours.m_Reads[m], "sqlite-txn-mmap", mapped.m_Reads[m]);
             line(kMeasureNames[m], ours.m_Reads[m], "sqlite-txn", sqlite.m_InTransaction[m]);

@@ -235,7 +235,7 @@ Result<CdxSeekResult> CdxCursor::Seek(std::string_view in_Key, bool in_bFromStar
     if (!in_bFromStart && m_bOnEntry && BeginsWith(Current(), key)) {
         pFound = Step(tree, true);
     } else if (Ascending()) {
-        pFound = tree.LowerBound(m_Sought, false, m_Place);
+        pFound = tree.LowerBound(m_Sought, false, m_Place, m_FoundHint ? &m_FoundHint : nullptr);
     } else {
         // Backwards order: the last stored entry not above the highest key that begins
         // with the sought one.

@@ -23,6 +23,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <utility>
 
 #include "platform/xbase/CdxIndex.h"
 
@@ -72,6 +73,9 @@ public:
     // matching entry after the current one when the current entry matches, else as from
     // the start.
     Result<CdxSeekResult> Seek(std::string_view in_Key, bool in_bFromStart);
+    // Given to every seek from now on (CdxTree::FoundHint): the owner of the records starts
+    // loading the one a seek found while the seek still checks its answer.
+    void HintFound(CdxTree::FoundHint in_Hint) { m_FoundHint = std::move(in_Hint); }
 
     // Stands on a record's own entry (for skipping in tag order from a record reached
     // otherwise); a record the tag does not hold stands where its key would be.
@@ -117,6 +121,7 @@ private:
     mutable CdxTree::RankSums m_RankSums;
     // The neighbouring leaf's page the look ahead last read (Upcoming).
     mutable CdxTree::LeafHint m_Hint;
+    CdxTree::FoundHint m_FoundHint;  // none: seeks give no hint
 };
 
 }  // namespace plat::xbase

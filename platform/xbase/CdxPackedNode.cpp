@@ -603,12 +603,21 @@ std::optional<CdxLeafFound> CdxPackedNode::SearchCheckedLeaf(const CdxPage& in_P
         }
         const char* pStored = reinterpret_cast<const char*>(&in_Page[lKeyStart]);
         int sign = 0;
-        lShared = FirstDifference(pStored, entry.m_lStored, lDup, pSought, lSoughtEnd, sign);
-        if (sign == 0) {
-            sign = lKeyLength < sought.m_Key.size() ? -1 : (lKeyLength > sought.m_Key.size());
-        }
-        if (sign == 0) {
-            sign = entry.m_lRecord < sought.m_lRecord ? -1 : (entry.m_lRecord > sought.m_lRecord);
+        // Nearly always the key's first byte after those it repeats differs from the sought
+        // key's there, and says alone on which side it lies (a blank when it stores none).
+        const auto next = static_cast<unsigned char>(entry.m_lStored > 0 ? pStored[0] : kCutBlank);
+        if (lDup < lSoughtEnd && next != static_cast<unsigned char>(pSought[lDup])) {
+            sign = next < static_cast<unsigned char>(pSought[lDup]) ? -1 : 1;
+            lShared = lDup;
+        } else {
+            lShared = FirstDifference(pStored, entry.m_lStored, lDup, pSought, lSoughtEnd, sign);
+            if (sign == 0) {
+                sign = lKeyLength < sought.m_Key.size() ? -1 : (lKeyLength > sought.m_Key.size());
+            }
+            if (sign == 0) {
+                sign =
+                    entry.m_lRecord < sought.m_lRecord ? -1 : (entry.m_lRecord > sought.m_lRecord);
+            }
         }
         if (in_Search.m_bAfter ? sign > 0 : sign >= 0) {
             // Its first bytes are the sought key's, then its own, then blanks.

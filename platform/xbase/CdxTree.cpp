@@ -768,7 +768,7 @@ Result<const CdxEntry*> CdxTree::Last(Place& io_Place) const {
 
 Result<const CdxEntry*> CdxTree::SearchInto(const CdxEntry& in_Target, bool in_bAfter,
                                             Result<bool> (CdxTree::*in_pMove)(Path&) const,
-                                            Place& io_Place) const {
+                                            Place& io_Place, const FoundHint* in_pHint) const {
     // The place's way down is searched in its own storage, kept from search to search (the
     // target does not live in the place's nodes: callers hold their own copy or node).
     io_Place.m_bSet = false;
@@ -785,16 +785,22 @@ Result<const CdxEntry*> CdxTree::SearchInto(const CdxEntry& in_Target, bool in_b
         io_Place.Reset();
         return bOn.GetStatus();
     }
-    return Keep(io_Place.m_Path, *bOn, io_Place);
+    const CdxEntry* pFound = Keep(io_Place.m_Path, *bOn, io_Place);
+    if (pFound != nullptr && in_pHint != nullptr) {
+        (*in_pHint)(pFound->m_lRecord);
+    }
+    return pFound;
 }
 
 Result<const CdxEntry*> CdxTree::LowerBound(const CdxEntry& in_Target, bool in_bAfter,
-                                            Place& io_Place) const {
-    return Reading([&] { return SearchInto(in_Target, in_bAfter, &CdxTree::Settle, io_Place); });
+                                            Place& io_Place, const FoundHint* in_pHint) const {
+    return Reading(
+        [&] { return SearchInto(in_Target, in_bAfter, &CdxTree::Settle, io_Place, in_pHint); });
 }
 
 Result<const CdxEntry*> CdxTree::Before(const CdxEntry& in_Target, Place& io_Place) const {
-    return Reading([&] { return SearchInto(in_Target, false, &CdxTree::StepBack, io_Place); });
+    return Reading(
+        [&] { return SearchInto(in_Target, false, &CdxTree::StepBack, io_Place, nullptr); });
 }
 
 Result<bool> CdxTree::Resume(const Place& in_Place) const {
@@ -816,8 +822,8 @@ Result<const CdxEntry*> CdxTree::StepFrom(Place& io_Place, bool in_bForward) con
         }
         if (!*bHolds) {
             const CdxEntry from = io_Place.m_Entry;
-            return in_bForward ? SearchInto(from, true, &CdxTree::Settle, io_Place)
-                               : SearchInto(from, false, &CdxTree::StepBack, io_Place);
+            return in_bForward ? SearchInto(from, true, &CdxTree::Settle, io_Place, nullptr)
+                               : SearchInto(from, false, &CdxTree::StepBack, io_Place, nullptr);
         }
     }
     Result<bool> bOn = true;

@@ -34,6 +34,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -169,8 +170,13 @@ public:
     // valid until the place changes.
     Result<const CdxEntry*> First(Place& io_Place) const;
     Result<const CdxEntry*> Last(Place& io_Place) const;
-    Result<const CdxEntry*> LowerBound(const CdxEntry& in_Target, bool in_bAfter,
-                                       Place& io_Place) const;
+    // A hint a search gives as soon as it has found its entry, before it ends (it then still
+    // checks that the tree did not change under it): the record the entry names, for the
+    // caller to start loading what it reads next. A hint, not an answer: the search may still
+    // answer otherwise.
+    using FoundHint = std::function<void(std::uint32_t in_lRecord)>;
+    Result<const CdxEntry*> LowerBound(const CdxEntry& in_Target, bool in_bAfter, Place& io_Place,
+                                       const FoundHint* in_pHint = nullptr) const;
     Result<const CdxEntry*> Before(const CdxEntry& in_Target, Place& io_Place) const;
     // Reads the change counter: true when the place was found under it and still stands.
     Result<bool> Resume(const Place& in_Place) const;
@@ -341,7 +347,7 @@ private:
     // (the place reset when it ends on none or fails).
     Result<const CdxEntry*> SearchInto(const CdxEntry& in_Target, bool in_bAfter,
                                        Result<bool> (CdxTree::*in_pMove)(Path&) const,
-                                       Place& io_Place) const;
+                                       Place& io_Place, const FoundHint* in_pHint) const;
     static Result<std::optional<CdxEntry>> Copy(const Result<const CdxEntry*>& in_Found);
 
     // Writes the edited path's nodes back, splitting those that outgrew their page: every new

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <utility>
 
 #include "platform/ByteOrder.h"
 #include "platform/fs/Attributes.h"
@@ -528,6 +529,12 @@ EngineResult DataFile::StandOn(std::int32_t in_lRecNo, bool in_bListed) {
     m_lRecNo = in_lRecNo;
     m_bDeferred = false;
     m_bBof = m_bEof = false;
+    // A program that read a memo of the record it stood on before reads this one's too, most
+    // likely: their values start loading now, while it goes on to them (one load from memory
+    // after another otherwise: the record, then the value it names).
+    if (std::exchange(m_bMemoReadOnRecord, false)) {
+        PrefetchMemosOfStored();
+    }
     return EngineResult::kOk;
 }
 
@@ -715,6 +722,18 @@ EngineResult DataFile::Skip(std::int32_t in_lCount) {
     return EngineResult::kOk;
 }
 
+void DataFile::PrefetchRecord(std::uint32_t in_lRecNo) const {
+    if (in_lRecNo < 1) {
+        return;
+    }
+    std::uint64_t lStart = RecordOffset(in_lRecNo);
+    std::uint64_t lLast = lStart + m_Header.m_Layout.m_lRecordLength - 1;
+    m_Data.Prefetch(lStart);
+    if (lLast / kCacheLine != lStart / kCacheLine) {
+        m_Data.Prefetch(lLast);
+    }
+}
+
 void DataFile::ReadAhead(bool in_bForward) const {
     // A step takes less than a load from memory: the record four steps ahead has arrived when
     // the walk reads the memo reference in it two steps ahead, and that memo two steps later.
@@ -730,12 +749,7 @@ void DataFile::ReadAhead(bool in_bForward) const {
         return;
     }
     if (std::uint32_t lAhead = m_pOrder->Upcoming(in_bForward, kRecordSteps); lAhead >= 1) {
-        std::uint64_t lStart = RecordOffset(lAhead);
-        std::uint64_t lLast = lStart + m_Header.m_Layout.m_lRecordLength - 1;
-        m_Data.Prefetch(lStart);
-        if (lLast / kCacheLine != lStart / kCacheLine) {
-            m_Data.Prefetch(lLast);
-        }
+        PrefetchRecord(lAhead);
     }
     std::uint32_t lMemoAhead = bMemos ? m_pOrder->Upcoming(in_bForward, kMemoSteps) : 0;
     if (lMemoAhead < 1 || !m_Memo.IsOpen()) {
@@ -750,8 +764,23 @@ void DataFile::ReadAhead(bool in_bForward) const {
         if (!m_Data.ReadMapped(RecordOffset(lMemoAhead) + field.m_lOffset, bytes)) {
             return;
         }
-        if (Result<std::uint64_t> lBlock = ParseMemoReference(bytes); lBlock && *lBlock != 0) {
-            m_Memo.Prefetch(*lBlock);
+        PrefetchMemo(bytes);
+    }
+}
+
+void DataFile::PrefetchMemo(std::span<const std::uint8_t> in_Reference) const {
+    if (Result<std::uint64_t> lBlock = ParseMemoReference(in_Reference); lBlock && *lBlock != 0) {
+        m_Memo.Prefetch(*lBlock);
+    }
+}
+
+void DataFile::PrefetchMemosOfStored() const {
+    if (!m_Memo.IsOpen()) {
+        return;
+    }
+    for (const FieldLayout& field : Layout().m_Fields) {
+        if (IsMemoField(field, Version()) && field.m_lOffset + field.m_sLength <= m_Stored.size()) {
+            PrefetchMemo(std::span(m_Stored).subspan(field.m_lOffset, field.m_sLength));
         }
     }
 }
@@ -1249,6 +1278,7 @@ EngineResult DataFile::ReadMemo(const FieldLayout& in_Field, std::vector<std::ui
         return EngineResult::kOk;
     }
     m_bMemoReadInWalk = true;
+    m_bMemoReadOnRecord = true;
     if (Status read = m_Memo.Read(*lBlock, io_Value); !read) {
         return Report(read);
     }

@@ -108,6 +108,9 @@ public:
     bool IsBof() const { return m_bBof; }
     bool IsEof() const { return m_bEof; }
     EngineResult Go(std::int32_t in_lRecNo);
+    // A hint that the record is read soon (a seek found it): its bytes start loading when the
+    // file is mapped; nothing else happens, whatever the number.
+    void PrefetchRecord(std::uint32_t in_lRecNo) const;
     EngineResult Top();
     EngineResult Bottom();
     // Moves in_lCount records in the selected order (negative: backwards). Past the end:
@@ -309,6 +312,11 @@ private:
     // nothing for the caller, changes nothing, and costs only time when the order's hint is out of
     // date.
     void ReadAhead(bool in_bForward) const;
+    // Starts loading the memo value a memo field's reference names (MemoFile::Prefetch), when
+    // it names one.
+    void PrefetchMemo(std::span<const std::uint8_t> in_Reference) const;
+    // The same for every memo field of the record just read (m_Stored).
+    void PrefetchMemosOfStored() const;
     // The first or last record number of the selected order, 0 when empty.
     Result<std::int32_t> EndOfOrder(bool in_bFirst);
     EngineResult GoToEnd(bool in_bFirst);
@@ -347,6 +355,8 @@ private:
     // (ReadAhead).
     mutable bool m_bRecordReadInWalk = false;
     mutable bool m_bMemoReadInWalk = false;
+    // A memo of the current record was read since the handle stood on it (StandOn).
+    bool m_bMemoReadOnRecord = false;
     // The data file's length when it was last read: the bytes before it were in the file then.
     std::uint64_t m_lSeenLength = 0;
     bool m_bAppending = false;

@@ -46,6 +46,8 @@ public:
     // The caller vouches that the file holds those bytes and that nothing cuts it shorter
     // while the handle is open (a header: a pack or an undone append keeps it).
     void WriteHeaderThroughMapping(std::uint64_t in_lLength) { m_lMappedWrites = in_lLength; }
+    // Whether reads go through a mapping (MapForReading, on a file system that allows one).
+    bool IsMapped() const { return m_View.IsMapped(); }
     bool IsOpen() const { return m_File.IsOpen(); }
     bool IsWritable() const { return m_bWritable; }
     const std::filesystem::path& Path() const { return m_Path; }

@@ -21,7 +21,13 @@ namespace plat::xbase {
 class IndexedTable::TagOrder : public RecordOrder {
 public:
     TagOrder(IndexedTable& io_Owner, std::size_t in_lTag)
-        : m_Owner(io_Owner), m_Cursor(*io_Owner.m_pIndex, in_lTag) {}
+        : m_Owner(io_Owner), m_Cursor(*io_Owner.m_pIndex, in_lTag) {
+        // A seek goes on to the record it found (Seek): its bytes load while the seek checks
+        // its answer, instead of after it.
+        m_Cursor.HintFound([&table = io_Owner.m_Table](std::uint32_t in_lRecord) {
+            table.PrefetchRecord(in_lRecord);
+        });
+    }
 
     CdxCursor& Cursor() { return m_Cursor; }
 

@@ -172,11 +172,14 @@ Result<MemoBlockHeader> MemoFile::ReadBlockHeader(std::uint64_t in_lBlock) const
 }
 
 Status MemoFile::Read(std::uint64_t in_lBlock, std::vector<std::uint8_t>& io_Value) const {
-    // A file read costs a system call once the value lies past what the mapping keeps: one
-    // read brings the header and the start of the value, all of a short one.
+    // Through the mapping a read is a copy from the file's cached pages: the header comes
+    // first, then the value straight into io_Value, and no byte past the value is touched (a
+    // seek reads one value among others it does not want). Without one each read costs a
+    // system call: one read brings the header and the start of the value, all of a short one.
     std::array<std::uint8_t, kFirstRead> start;
+    const std::size_t lFirst = m_File.IsMapped() ? kMemoBlockHeaderSize : kFirstRead;
     std::size_t lRead = 0;
-    Result<MemoBlockHeader> header = ReadStart(in_lBlock, start, lRead);
+    Result<MemoBlockHeader> header = ReadStart(in_lBlock, std::span(start).first(lFirst), lRead);
     if (!header) {
         return header.GetStatus();
     }

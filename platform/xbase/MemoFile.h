@@ -104,8 +104,9 @@ private:
     // when the header states less.
     Result<std::uint64_t> NextFreeBlock();
 
-    // The bytes the first read of a value takes, its header included (no more than the file
-    // holds as far as this handle saw it).
+    // The bytes the first read of a value takes on a file that is not mapped, its header
+    // included (no more than the file holds as far as this handle saw it); a prefetch loads
+    // as many.
     static constexpr std::size_t kFirstRead = 512;
     static constexpr std::size_t kCacheLine = 64;
 
