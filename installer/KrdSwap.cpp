@@ -83,12 +83,23 @@ void UpdateOrThrow(KrdDS& io_List, KrdDO& io_Record, const wstring& in_Path) {
 
 // Seeks the ISBN as a whole key: the key is padded to the field's width, since a shorter key
 // would also find a longer ISBN that begins with it.
-bool SeekIsbn(KrdTable& io_Table, const wstring& in_ISBN) {
+KrdTableAnswer SeekIsbn(KrdTable& io_Table, const wstring& in_ISBN) {
     wstring key = in_ISBN;
     if (!io_Table.PadToFieldWidth("ISBN", key)) {
         key = in_ISBN;
     }
-    return io_Table.SeekString(key, kIsbnTag, true) == 0;
+    return io_Table.SeekString(key, kIsbnTag, true);
+}
+
+// Whether the table at the path holds the ISBN. A seek that cannot search (a damaged index,
+// the tables' lock not given) throws code 9 with its cause: taken for "not there", it would
+// add or install a book a second time.
+bool HoldsIsbn(KrdTable& io_Table, const wstring& in_ISBN, const wstring& in_Path) {
+    const KrdTableAnswer found = SeekIsbn(io_Table, in_ISBN);
+    if (found.IsFailure()) {
+        ThrowTableOpenFailed(in_Path, found.GetStatus());
+    }
+    return found.IsDone();
 }
 
 // A list over the table at the path in the tag's order (record order without a tag), whose
@@ -220,7 +231,7 @@ void KrdSwap::BuildTable() {
                 continue;
             }
             int lStatus = KrdSwapDO::kStatusNotInstalled;
-            if (SeekIsbn(product, isbn)) {
+            if (HoldsIsbn(product, isbn, productPath)) {
                 lStatus = GetInstallStatus(*pRecord, *pLibrary);
             } else if (!pProduct->Append(*pRecord)) {
                 // A book that cannot be added would silently vanish from the choice; the table
@@ -232,7 +243,7 @@ void KrdSwap::BuildTable() {
             // Rows are numbered afresh below; a number brought from the set's table would
             // collide in the unique row tag.
             pRecord->SetRowNumber(0);
-            if (SeekIsbn(product, isbn)) {
+            if (HoldsIsbn(product, isbn, productPath)) {
                 pProduct->UpdateByString(*pRecord, nullptr);
             }
         }
@@ -276,7 +287,7 @@ void KrdSwap::BuildTable() {
 
 int KrdSwap::GetInstallStatus(const KrdSwapDO& in_Record, KrdTagListDS& io_Library) {
     KrdTable* pLibrary = io_Library.GetTable();
-    if (pLibrary == nullptr || !SeekIsbn(*pLibrary, in_Record.GetISBN())) {
+    if (pLibrary == nullptr || !HoldsIsbn(*pLibrary, in_Record.GetISBN(), LibraryPath())) {
         return KrdSwapDO::kStatusNotInstalled;
     }
     const wstring folder = InstalledBookFolder(in_Record.GetISBN());
@@ -518,7 +529,7 @@ std::unique_ptr<KrdDO> KrdSwap::FindLibraryRecord(const KrdSwapDO& in_Record) {
     KrdTagListDS library(0);
     library.SetTagName(kIsbnTag);
     if (!library.Open(LibraryPath(), 1, 0, 0, true) || library.GetTable() == nullptr ||
-        !SeekIsbn(*library.GetTable(), in_Record.GetISBN())) {
+        !SeekIsbn(*library.GetTable(), in_Record.GetISBN()).IsDone()) {
         return nullptr;
     }
     return library.MakeCurrentDO();

@@ -87,7 +87,8 @@ public:
     // book has a "viewdata" table, and up to date, older on the disk or newer on the disk by
     // the versions: the installed "Update Version #" and "Original Version #" against the
     // record's version, each taken as an unsigned 16-bit number. The record's ISBN must be a
-    // single name (BuildTable checks it).
+    // single name (BuildTable checks it). A library whose index cannot be searched throws code 9
+    // with the cause (a book it cannot find is not taken for one it lacks).
     int GetInstallStatus(const KrdSwapDO& in_Record, KrdTagListDS& io_Library);
     // A book's default level: 1 for a null record; for status 3, 6 or 7, 2 when the book fits
     // kFullInstallLimit and 3 otherwise; for status 4, 2 when it fits and 1 otherwise; 1 for

@@ -32,8 +32,10 @@
 namespace {
 
 namespace fs = std::filesystem;
+using krd::testing::EndThreadTables;
 using krd::testing::TableTest;
 using krd::testing::WindowsForm;
+using quillora::testing::ReadFileBytes;
 using quillora::testing::RunCommand;
 using quillora::testing::WriteFileBytes;
 
@@ -660,6 +662,39 @@ TEST_F(SwapTest, MissingTablesThrowWithTheirPath) {
     expectThrow([&] { swap.GetRecordAt(0); }, "empty\\Data\\swap");
     expectThrow([&] { swap.RequiredSize(2); }, "empty\\Data\\swap");
     expectThrow([&] { swap.SetInstallLevel(2); }, "empty\\Data\\swap");
+}
+
+// A library whose ISBN index cannot be searched (its keys out of order) ends the build with code
+// 9 naming the index and the cause: a book that cannot be looked up is not taken for a book the
+// library lacks, which would be installed a second time.
+TEST_F(SwapTest, ALibraryIndexThatCannotBeSearchedEndsTheBuildWithItsCause) {
+    const std::vector<Book> books = {
+        Book("0-44-000001-1", "One").Installed(true, 1, 1).InProductTable(),
+        Book("0-44-000002-X", "Two").Installed(true, 1, 1).InProductTable(),
+    };
+    WriteProduct(books);
+    EndThreadTables();  // the index is damaged behind no open of ours
+    const fs::path index = Product() / "Data" / "library.cdx";
+    std::string bytes = ReadFileBytes(index);
+    int lPatched = 0;
+    for (std::size_t lAt = bytes.find("0-44-000001-1"); lAt != std::string::npos;
+         lAt = bytes.find("0-44-000001-1", lAt)) {
+        bytes.replace(lAt, 13, "0-44-000009-1");
+        ++lPatched;
+    }
+    ASSERT_GT(lPatched, 0);
+    WriteFileBytes(index, bytes);
+    WriteDiskSet(books);
+    try {
+        m_Swap.BuildTable();
+        ADD_FAILURE() << "no exception";
+    } catch (const KruException& error) {
+        EXPECT_EQ(KruExceptionCode::kTableOpenFailed, error.GetCode());
+        EXPECT_EQ(plat::ErrorCode::Corrupt, error.GetStatus().Code())
+            << error.GetStatus().Message();
+        EXPECT_NE(error.GetStatus().Message().find("library.cdx"), std::string::npos)
+            << error.GetStatus().Message();
+    }
 }
 
 // A product table that cannot be written (the disk runs full) throws code 9 whose message
