@@ -150,7 +150,8 @@ TEST_F(ReaderEnginesTest, ImagePairsByObjectKind) {
         {106, {-1, -1}},
     };
     for (const MediaCase& c : mediaCases) {
-        EXPECT_EQ(c.m_Pair, KreTopicEngine::GetMediaTypeImage(c.m_lCode)) << c.m_lCode;
+        EXPECT_EQ(c.m_Pair, KreTopicEngine::GetMediaTypeImage(static_cast<KrdMediaType>(c.m_lCode)))
+            << c.m_lCode;
     }
 
     KreTopicEngine& topic = *m_pEngine->GetTopicEngine();

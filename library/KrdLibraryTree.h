@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "datamodel/KrdDOType.h"
 #include "foundation/WideString.h"
 
 class KrdDS;
@@ -37,7 +38,7 @@ struct KrdTreeEntryKey {
     std::uint32_t m_lValue = 0;
     bool m_bHasSecond = false;
     std::uint32_t m_lSecond = 0;
-    int m_lDOType = 0;
+    KrdDOType m_lDOType{};
 };
 
 // Removes every entry of the table at in_Path (opened shareable with the table kind) that the

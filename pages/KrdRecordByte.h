@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "storage/KrdMediaType.h"
 #include "storage/KrdTable.h"
 
 // The field of the current record as a number from 0 to 255; 0 when it does not read.
@@ -13,4 +14,10 @@ inline int ReadByteField(KrdTable& io_Table, const char* in_pField) {
         return 0;
     }
     return static_cast<std::uint8_t>(cValue);
+}
+
+// The media type of the current record ("MEDIATYP"); KrdMediaType::kUndefined when it does
+// not read.
+inline KrdMediaType ReadMediaTypeField(KrdTable& io_Table) {
+    return MediaTypeFromStored(static_cast<std::uint8_t>(ReadByteField(io_Table, "MEDIATYP")));
 }

@@ -144,7 +144,7 @@ bool KrdQryHandlerMedia::AddDocument(KrdDO& io_Item) {
     if (!m_bUpdateOpen || pMedia == nullptr) {
         return false;
     }
-    const int lType = pMedia->GetMediaType();
+    const auto lType = static_cast<int>(KindNumber(pMedia->GetMediaType()));
     // The lists end at the table's largest media type: an item above it has no row to be
     // written into, and no list.
     if (lType < 0 || static_cast<std::uint32_t>(lType) > m_lLargestType) {
@@ -217,7 +217,7 @@ bool KrdQryHandlerMedia::RunQuery(KrdQuery& io_Query) {
         pSource->SetTagName("MEDIA");
         pSource->SetOwner(m_pOwner);
         pSource->SetSortKind(io_Query.GetOrderMode());
-        pSource->SetMediaType(static_cast<std::uint8_t>(lType));
+        pSource->SetMediaType(MediaTypeFromStored(static_cast<std::uint8_t>(lType)));
         // SetSource cuts the count to the ids the bytes hold.
         pSource->SetSource(lCount, std::span<const std::uint8_t>(bytes));
         m_pMergedList->AddSource(pSource.release());

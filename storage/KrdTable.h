@@ -45,6 +45,7 @@
 #include "foundation/WideString.h"
 #include "platform/Status.h"
 #include "storage/KrdFieldInfo.h"
+#include "storage/KrdKindField.h"
 
 class KrdTable {
 public:
@@ -129,7 +130,12 @@ public:
     // With a picture, in_pText is a date laid out as the picture says, stored as CCYYMMDD.
     [[nodiscard]] virtual std::int16_t AssignText(const char* in_pField, const char* in_pText,
                                                   const char* in_pPicture) = 0;
-    [[nodiscard]] virtual std::int16_t AssignByte(const char* in_pField, std::uint8_t in_Value) = 0;
+    // A field of a kind (KrdKindField.h) is written from its kind's byte only: a plain byte
+    // written to one by its name does not compile.
+    [[nodiscard]] virtual std::int16_t AssignByte(KrdByteField in_Field, std::uint8_t in_Value) = 0;
+    [[nodiscard]] std::int16_t AssignByte(const char* in_pField, KrdKindByte in_Value) {
+        return AssignByte(KrdByteField::Computed(in_pField), in_Value.GetValue());
+    }
     [[nodiscard]] virtual std::int16_t AssignUInt32(const char* in_pField,
                                                     std::uint32_t in_lValue) = 0;
     [[nodiscard]] virtual std::int16_t AssignInt16(const char* in_pField,

@@ -94,7 +94,8 @@ public:
                                                 std::istream& io_Stream) override;
     [[nodiscard]] std::int16_t AssignText(const char* in_pField, const char* in_pText,
                                           const char* in_pPicture) override;
-    [[nodiscard]] std::int16_t AssignByte(const char* in_pField, std::uint8_t in_Value) override;
+    using KrdTable::AssignByte;
+    [[nodiscard]] std::int16_t AssignByte(KrdByteField in_Field, std::uint8_t in_Value) override;
     [[nodiscard]] std::int16_t AssignUInt32(const char* in_pField,
                                             std::uint32_t in_lValue) override;
     [[nodiscard]] std::int16_t AssignInt16(const char* in_pField, std::int16_t in_sValue) override;

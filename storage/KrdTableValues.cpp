@@ -242,8 +242,8 @@ std::int16_t KrdTableCodebase::ExportFieldToStream(const char* in_pField, std::o
 
 // ---- assigning ---------------------------------------------------------------------------
 
-std::int16_t KrdTableCodebase::AssignByte(const char* in_pField, std::uint8_t in_Value) {
-    return StoreValue(in_pField, std::span(&in_Value, 1));
+std::int16_t KrdTableCodebase::AssignByte(KrdByteField in_Field, std::uint8_t in_Value) {
+    return StoreValue(in_Field.GetName(), std::span(&in_Value, 1));
 }
 
 std::int16_t KrdTableCodebase::AssignUInt32(const char* in_pField, std::uint32_t in_lValue) {
