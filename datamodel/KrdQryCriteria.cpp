@@ -250,8 +250,9 @@ wstring& KrdQryIDDO::GetQueryValue(wstring& io_Out) const {
     return io_Out;
 }
 
-std::uint32_t KrdQryIDDO::GetMediaTypeValue() const {
-    return m_pMediaTypeID ? m_pMediaTypeID->GetValue() : 0;
+KrdMediaType KrdQryIDDO::GetMediaTypeValue() const {
+    return m_pMediaTypeID ? MediaTypeFromStored(m_pMediaTypeID->GetValue())
+                          : KrdMediaType::kUndefined;
 }
 
 // ---- KrdQryDateDO

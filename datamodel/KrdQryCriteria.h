@@ -127,8 +127,8 @@ public:
     // The media type's search word ("QLMED" and the value); empty when none is held.
     wstring& GetQueryValue(wstring& io_Out) const override;
 
-    // The media type; 0 when none is held.
-    std::uint32_t GetMediaTypeValue() const;
+    // The media type; KrdMediaType::kUndefined when none is held.
+    KrdMediaType GetMediaTypeValue() const;
     KrdDSFactory* GetOwner() const { return m_pOwner; }
 
 private:

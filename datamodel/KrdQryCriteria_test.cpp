@@ -114,7 +114,7 @@ TEST_F(QryCriteriaTableTest, HitsReadTheirCountsAndIds) {
 
     KrdQryIDDO media;
     ASSERT_TRUE(media.ReadRecord(*pTable));
-    EXPECT_EQ(media.GetMediaTypeValue(), 42u);
+    EXPECT_EQ(KindNumber(media.GetMediaTypeValue()), 42u);
     EXPECT_EQ(QueryValue(media), "QLMED2a");  // 42 as two hexadecimal digits
 
     KrdQryHierarchicalDO node;
@@ -176,7 +176,7 @@ TEST(KrdQryCriteriaTest, MediaTypeIdsAreOwnedCreatedOnDemandAndChecked) {
     KrdQryIDDO none;
     // Without a media type nothing is dereferenced: no word, value 0.
     EXPECT_EQ(QueryValue(none), "");
-    EXPECT_EQ(none.GetMediaTypeValue(), 0u);
+    EXPECT_EQ(KindNumber(none.GetMediaTypeValue()), 0u);
     EXPECT_EQ(none.GetID(nullptr, false), nullptr);
     KrdQryIDDO withType(static_cast<KrdMediaType>(3));
     EXPECT_FALSE(none.IsSame(withType));
@@ -189,7 +189,7 @@ TEST(KrdQryCriteriaTest, MediaTypeIdsAreOwnedCreatedOnDemandAndChecked) {
 
     EXPECT_FALSE(withType.SetID(KrdDOID(9)));
     EXPECT_TRUE(withType.SetID(KrdMediaTypeID(9)));
-    EXPECT_EQ(withType.GetMediaTypeValue(), 9u);
+    EXPECT_EQ(KindNumber(withType.GetMediaTypeValue()), 9u);
 
     // A clone holds its own id: the original may die first.
     auto pOriginal = std::make_unique<KrdQryIDDO>(KrdMediaType::kUrl);
@@ -199,7 +199,7 @@ TEST(KrdQryCriteriaTest, MediaTypeIdsAreOwnedCreatedOnDemandAndChecked) {
     EXPECT_TRUE(pOriginal->IsSame(*pClone));
     pOriginal.reset();
     auto& clone = dynamic_cast<KrdQryIDDO&>(*pClone);
-    EXPECT_EQ(clone.GetMediaTypeValue(), 12u);
+    EXPECT_EQ(KindNumber(clone.GetMediaTypeValue()), 12u);
     EXPECT_EQ(clone.GetOwner(), pOwner);
 
     // Same value but another name: not the same criterion.

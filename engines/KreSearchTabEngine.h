@@ -109,7 +109,8 @@ public:
     bool GetCurrentQueryName(wstring& io_Name);
     // The display name of the first "TEXT" criterion; empty when there is none.
     void GetTextCriterionName(wstring& io_Name);
-    // The query type code of the first criterion of the display name; 0 when none has it.
+    // The query type of the first criterion of the display name; KrdQueryType::kNone when none
+    // has it.
     KrdQueryType GetCriterionType(const wstring& in_Name);
 
     // ---- Handlers --------------------------------------------------------------------------

@@ -196,7 +196,9 @@ KreImagePair KreTopicEngine::GetMediaTypeImage(KrdMediaType in_lMediaType) {
         default:
             break;
     }
-    if (!IsListedMediaType(in_lMediaType)) {
+    // A type with its top bit set counts as below the listed ones.
+    if (static_cast<std::int32_t>(KindNumber(in_lMediaType)) <
+        static_cast<std::int32_t>(KindNumber(KrdMediaType::kFirstListed))) {
         return {};
     }
     const auto wIndex = static_cast<std::uint16_t>(KindNumber(in_lMediaType) -

@@ -31,8 +31,8 @@ bool TakeBackLibraryTree(KrdHierarchicalDS*& io_pShared, const KrdDS* in_pSource
 void LetGoLibraryTree(KrdHierarchicalDS*& io_pShared) noexcept;
 
 // What entries a removal takes: the records whose in_pTag key is in_lValue (32 bits), or the
-// pair (in_lValue, in_lSecond) when in_lSecond is given; with in_lDOType not 0 only the records
-// of that DOTYPE.
+// pair (in_lValue, in_lSecond) when in_lSecond is given; with m_lDOType other than
+// KrdDOType::kPerRecord only the records of that DOTYPE.
 struct KrdTreeEntryKey {
     const char* m_pTag = nullptr;
     std::uint32_t m_lValue = 0;

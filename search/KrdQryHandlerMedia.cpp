@@ -201,7 +201,7 @@ bool KrdQryHandlerMedia::RunQuery(KrdQuery& io_Query) {
         if (pType == nullptr || m_pOwner == nullptr) {
             continue;
         }
-        const std::uint32_t lType = pType->GetMediaTypeValue();
+        const std::uint32_t lType = KindNumber(pType->GetMediaTypeValue());
         std::uint32_t lCount = 0;
         std::vector<std::uint8_t> bytes;
         if (m_pMediaTable->SeekUInt32(lType, "ID", true) == 0 &&

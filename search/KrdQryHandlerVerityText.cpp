@@ -434,7 +434,7 @@ bool KrdQryHandlerVerity::AppendClause(const KrdQuery& in_Query,
         if (pType == nullptr) {
             return false;
         }
-        body = FieldToken(WidenText(std::to_string(pType->GetMediaTypeValue() & 0xFF))) +
+        body = FieldToken(WidenText(std::to_string(KindNumber(pType->GetMediaTypeValue()) & 0xFF))) +
                wstring(kIn) + field;
     } else if (lType == KrdQueryType::kFixed) {
         // The value as the book holds it, quoted, so that it stays one token.

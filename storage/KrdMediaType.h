@@ -37,8 +37,9 @@ enum class KrdMediaType : std::uint32_t {
     kBookOnRemovableDisk = 105,  // an unloaded book on a removable disk
 };
 
-// The type of a record's "MEDIATYP" byte.
-constexpr KrdMediaType MediaTypeFromStored(std::uint8_t in_Stored) {
+// The type of a stored number: a record's "MEDIATYP" byte, or the 32-bit value of a media-type
+// identifier (KrdMediaTypeID).
+constexpr KrdMediaType MediaTypeFromStored(std::uint32_t in_Stored) {
     return static_cast<KrdMediaType>(in_Stored);
 }
 
