@@ -186,7 +186,7 @@ bool WriteTagTable(const wstring& in_Base, int in_lRecords, int in_lSeed) {
         if (table.AppendStart() != 0 || table.Blank() != 0 || table.AssignUInt32("ID", lId) != 0 ||
             table.AssignString("NAME", WidenText(name)) != 0 ||
             table.AssignString("NAMESORT", WidenText(name)) != 0 ||
-            table.AssignByte("DOTYPE", KrdDOType::kBookShelf) != 0 ||
+            table.AssignByte("DOTYPE", StoredDOType(KrdDOType::kBookShelf)) != 0 ||
             table.AssignUInt32("PARENTID", 0) != 0 || table.AssignUInt32("CHILDNUM", lId) != 0 ||
             table.AssignUInt32("NUMCHILD", 0) != 0 || table.Append() != 0) {
             return false;

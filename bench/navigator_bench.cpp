@@ -89,7 +89,7 @@ void WriteLibrary(const fs::path& in_Root) {
                       table.AssignUInt32("PARENTID", in_lParent) == 0 &&
                       table.AssignUInt32("CHILDNUM", in_lNumber) == 0 &&
                       table.AssignUInt32("NUMCHILD", in_lChildren) == 0 &&
-                      table.AssignByte("DOTYPE", KrdDOType::kQLMedia) == 0 &&
+                      table.AssignByte("DOTYPE", StoredDOType(KrdDOType::kQLMedia)) == 0 &&
                       table.AssignString("DUPLICAT", u"0") == 0 && table.Append() == 0,
                   "tree record");
         };

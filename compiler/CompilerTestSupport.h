@@ -54,7 +54,7 @@ inline std::set<std::uint32_t> FullTextIds(KrdLibrary& io_Library, KrdBook* in_p
         EXPECT_TRUE(text.ReadRecord(*pTypes));
     }
     pTypes.reset();
-    EXPECT_EQ(text.GetQueryType(), 6);
+    EXPECT_EQ(text.GetQueryType(), KrdQueryType::kText);
     KrdQryStringDO word;
     word.SetName(in_Word);
     KrdQueryCondition condition(&word, text, KrdQueryCondition::kNoConnector, false);

@@ -122,7 +122,8 @@ protected:
             ASSERT_TRUE(table.AppendStart() == 0 && table.Blank() == 0 &&
                         table.AssignString("NAME", row.m_pQueryName) == 0 &&
                         table.AssignString("QRYNAME", row.m_pQueryName) == 0 &&
-                        table.AssignByte("QRYTYPE", row.m_Code) == 0 && table.Append() == 0);
+                        table.AssignByte("QRYTYPE", KrdKindByte::Copied(row.m_Code)) == 0 &&
+                        table.Append() == 0);
         }
     }
 

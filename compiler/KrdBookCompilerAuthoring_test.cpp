@@ -236,7 +236,8 @@ protected:
             ASSERT_TRUE(table.AppendStart() == 0 && table.Blank() == 0 &&
                         table.AssignString("NAME", pName) == 0 &&
                         table.AssignString("QRYNAME", pName) == 0 &&
-                        table.AssignByte("QRYTYPE", code) == 0 && table.Append() == 0);
+                        table.AssignByte("QRYTYPE", KrdKindByte::Copied(code)) == 0 &&
+                        table.Append() == 0);
         }
     }
 

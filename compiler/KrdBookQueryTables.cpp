@@ -47,7 +47,7 @@ bool KrdBookCompiler::LoadQueryTypes(KrdQryTypeList& io_Types) {
         if (!pType->ReadRecord(*pTable)) {
             return TableStepFailed(path, CauseOf(pTable->GetLastStatus()));
         }
-        const std::int32_t lCode = pType->GetQueryType();
+        const KrdQueryType lCode = pType->GetQueryType();
         // Codes 0 and 5 to 8 are full-text fields; above 8 there is no table class.
         if (lCode >= KrdQueryType::kFirstWithTable && lCode <= KrdQueryType::kLastWithTable) {
             const wstring name = pType->GetQueryName();
@@ -139,7 +139,7 @@ bool KrdBookCompiler::ReindexTable(KrdQLTable& io_Table, bool in_bPack) {
 
 std::unique_ptr<KrdQryTable> KrdBookCompiler::OpenQueryTable(const KrdQryTypeDO& in_Type) {
     std::unique_ptr<KrdQryTable> pTable =
-        KrdFactory().CreateQryTable(static_cast<unsigned>(in_Type.GetQueryType()));
+        KrdFactory().CreateQryTable(static_cast<unsigned>(KindNumber(in_Type.GetQueryType())));
     if (!pTable || !m_pBook) {
         return pTable;
     }
@@ -189,8 +189,7 @@ void KrdBookCompiler::AddMediaToQueryTables(const KrdQryTypeList& in_Types,
         const wstring name = in_Types[i]->GetQueryName();
         std::vector<wstring> values;
         if (name == kMediaQueryName) {
-            const std::string number =
-                std::to_string(static_cast<unsigned>(io_Media.GetMediaType()));
+            const std::string number = std::to_string(KindNumber(io_Media.GetMediaType()));
             values.emplace_back(number.begin(), number.end());
         } else {
             io_Media.GetIndexFieldText(name, values);

@@ -82,7 +82,7 @@ KrdHierarchicalDS* KrdBookUpdater::OpenBookTree() {
             return nullptr;
         }
         m_pTreeSource = std::make_unique<KrdHierarchicalDS>(5);
-        m_pTreeSource->Attach(std::move(pTree), 0);
+        m_pTreeSource->Attach(std::move(pTree), KrdDOType::kPerRecord);
         m_pTreeSource->SetOwner(m_pBook);
         m_pTreeSource->SetBookID(m_pBook->GetBookID());
         m_pTreeSource->SetPackAfterRemoval(false);

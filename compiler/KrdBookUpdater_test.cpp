@@ -116,7 +116,8 @@ protected:
             ASSERT_TRUE(table.AppendStart() == 0 && table.Blank() == 0 &&
                         table.AssignString("NAME", pName) == 0 &&
                         table.AssignString("QRYNAME", pName) == 0 &&
-                        table.AssignByte("QRYTYPE", code) == 0 && table.Append() == 0);
+                        table.AssignByte("QRYTYPE", KrdKindByte::Copied(code)) == 0 &&
+                        table.Append() == 0);
         }
     }
 
@@ -159,7 +160,8 @@ protected:
                 pTable->AssignUInt32("CHILDNUM", row.m_lPredecessor) == 0 &&
                 pTable->AssignUInt32("NUMCHILD", 0) == 0 &&
                 pTable->AssignByte("MOTYPE", row.m_Placement) == 0 &&
-                pTable->AssignByte("MEDIATYP", 9) == 0 && pTable->AssignByte("DOTYPE", 4) == 0 &&
+                pTable->AssignByte("MEDIATYP", StoredMediaType(KrdMediaType::kText)) == 0 &&
+                pTable->AssignByte("DOTYPE", StoredDOType(KrdDOType::kQLMedia)) == 0 &&
                 pTable->AssignByte("HTMLLEVEL", 2) == 0 &&
                 pTable->AssignInt16("VERSION", static_cast<std::int16_t>(row.m_wVersion)) == 0 &&
                 pTable->AssignString("DUPLICAT", u"0") == 0 &&

@@ -115,7 +115,7 @@ std::int32_t KrdOEBBookContent::GetMOType() {
     }
 }
 
-std::int32_t KrdOEBBookContent::GetMediaType() {
+KrdMediaType KrdOEBBookContent::GetMediaType() {
     switch (m_State) {
         case kTitle:
             return KrdMediaType::kNone;
@@ -124,7 +124,7 @@ std::int32_t KrdOEBBookContent::GetMediaType() {
         case kConverted:
             return m_pConverter->GetMediaType();
         default:
-            return 0;
+            return KrdMediaType::kUndefined;
     }
 }
 

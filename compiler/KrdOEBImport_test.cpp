@@ -77,7 +77,7 @@ std::vector<Article> Walk(KrdOEBBookContent& io_Content, const wstring& in_Folde
             io_Content.GetLevel(),
             io_Content.GetID(),
             io_Content.GetMOType(),
-            io_Content.GetMediaType(),
+            static_cast<int>(KindNumber(io_Content.GetMediaType())),
             io_Content.GetFormat(),
             Narrow(io_Content.GetName()),
             Narrow(io_Content.GetCaption()),

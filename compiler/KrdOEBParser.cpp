@@ -75,7 +75,7 @@ bool HasScheme(const wstring& in_Link) {
 }  // namespace
 
 void KrdMediaFmtUtils::GetMediaCodes(const KrdOebPackageManifestItem& in_Item,
-                                     std::int32_t& io_lMediaType, std::uint8_t& io_Format) {
+                                     KrdMediaType& io_lMediaType, std::uint8_t& io_Format) {
     const wstring& type = in_Item.m_MediaType;
     const std::size_t lSlash = type.find(u'/');
     const wstring kind = lSlash == KrdOebHtmlParser::kNone ? type : type.substr(0, lSlash);

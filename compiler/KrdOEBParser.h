@@ -71,6 +71,7 @@
 #include "foundation/WideString.h"
 #include "platform/Status.h"
 #include "platform/fs/File.h"
+#include "storage/KrdMediaType.h"
 
 class KrdAnchorTranslator;
 class KruEntryCheck;
@@ -80,7 +81,7 @@ class KruEntryCheck;
 // refers to the item; 1 when the code is 0); any other gives media type 9 and format 8.
 class KrdMediaFmtUtils {
 public:
-    static void GetMediaCodes(const KrdOebPackageManifestItem& in_Item, std::int32_t& io_lMediaType,
+    static void GetMediaCodes(const KrdOebPackageManifestItem& in_Item, KrdMediaType& io_lMediaType,
                               std::uint8_t& io_Format);
 };
 
@@ -106,7 +107,7 @@ public:
     std::uint32_t GetArticleID() const { return m_lArticleID; }
     // 2 text article, 3 embedded-media article.
     std::int32_t GetMOType() const { return m_lMOType; }
-    std::int32_t GetMediaType() const { return m_lMediaType; }
+    KrdMediaType GetMediaType() const { return m_lMediaType; }
     std::uint8_t GetFormat() const { return m_Format; }
     std::uint8_t GetHeadingLevel() const { return m_HeadingLevel; }
     const wstring& GetName() const { return m_Name; }
@@ -205,7 +206,7 @@ private:
     wstring m_Caption;
     std::uint8_t m_bViewInFile = 0;
     wstring m_Name;
-    std::int32_t m_lMediaType = 0;
+    KrdMediaType m_lMediaType = KrdMediaType::kUndefined;
     std::uint8_t m_Format = 0;
     std::uint8_t m_HeadingLevel = 1;
     std::uint8_t m_bNeedDocument = 1;

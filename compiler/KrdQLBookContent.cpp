@@ -18,8 +18,8 @@ std::int32_t KrdQLBookContent::GetMOType() {
     return 0;
 }
 
-std::int32_t KrdQLBookContent::GetMediaType() {
-    return 0;
+KrdMediaType KrdQLBookContent::GetMediaType() {
+    return KrdMediaType::kUndefined;
 }
 
 std::uint8_t KrdQLBookContent::GetFormat() {

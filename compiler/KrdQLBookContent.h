@@ -18,7 +18,7 @@ public:
     std::uint16_t GetLevel() override;
     std::uint32_t GetID() override;
     std::int32_t GetMOType() override;
-    std::int32_t GetMediaType() override;
+    KrdMediaType GetMediaType() override;
     std::uint8_t GetFormat() override;
     wstring GetName() override;
     wstring GetCaption() override;

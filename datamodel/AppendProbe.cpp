@@ -22,7 +22,7 @@ namespace {
 int Append(const std::string& in_Base, std::uint32_t in_lCount) {
     KrdTagListDS source(0);
     source.SetTagName("ID");
-    if (!source.Open(WidenText(in_Base), 1, 0, 0, true)) {
+    if (!source.Open(WidenText(in_Base), 1, 0, KrdDOType::kPerRecord, true)) {
         std::printf("cannot open %s\n", in_Base.c_str());
         return 1;
     }

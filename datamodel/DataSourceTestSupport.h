@@ -21,7 +21,7 @@ struct SampleRecord {
     std::string m_Name;
     std::uint32_t m_lParent = 0;
     std::uint32_t m_lChildNum = 0;
-    std::uint8_t m_DOType = KrdDOType::kAnnotation;
+    std::uint8_t m_DOType = StoredDOType(KrdDOType::kAnnotation).GetValue();  // as stored
 };
 
 class DataSourceTest : public TableTest {
@@ -59,7 +59,7 @@ protected:
                io_Table.AssignUInt32("ID", in_Record.m_lId) == 0 &&
                io_Table.AssignString("NAME", name) == 0 &&
                io_Table.AssignString("NAMESORT", name) == 0 &&
-               io_Table.AssignByte("DOTYPE", in_Record.m_DOType) == 0 &&
+               io_Table.AssignByte("DOTYPE", KrdKindByte::Copied(in_Record.m_DOType)) == 0 &&
                io_Table.AssignUInt32("PARENTID", in_Record.m_lParent) == 0 &&
                io_Table.AssignUInt32("CHILDNUM", in_Record.m_lChildNum) == 0 &&
                io_Table.AssignUInt32("NUMCHILD", 0) == 0 && io_Table.Append() == 0;

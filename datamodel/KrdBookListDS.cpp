@@ -46,7 +46,7 @@ std::unique_ptr<KrdDO> KrdBookListDS::GetBookRoot(std::unique_ptr<KrdDO> in_pBoo
     if (pSource == nullptr) {
         return nullptr;
     }
-    if (GetDOType() != 0) {
+    if (GetDOType() != KrdDOType::kPerRecord) {
         pSource->SetDOType(GetDOType());
     }
     auto* pTree = dynamic_cast<KrdHierarchicalDS*>(pSource);

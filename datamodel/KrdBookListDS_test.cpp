@@ -41,7 +41,8 @@ public:
 
     std::unique_ptr<KrdDO> GetRoot() override {
         auto pRoot = std::make_unique<KrdQLMediaDO>();
-        pRoot->SetName(WidenText("root of " + m_BookName + " type " + std::to_string(GetDOType())));
+        pRoot->SetName(WidenText("root of " + m_BookName + " type " +
+                                 std::to_string(KindNumber(GetDOType()))));
         return pRoot;
     }
 
@@ -193,7 +194,7 @@ TEST(KrdBookListDS, SetsItsDOTypeOnTheTreesAndHandsEverySourceBack) {
     {
         LibraryList books(library);
         EXPECT_EQ(1, library.m_lListsAlive);
-        books.m_pList->SetDOType(4);
+        books.m_pList->SetDOType(KrdDOType::kQLMedia);
         EXPECT_EQ("root of alpha type 4", NameOf(books.m_pList->First()));
         EXPECT_EQ(0, library.m_lTreesAlive);
 

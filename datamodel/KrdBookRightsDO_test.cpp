@@ -59,7 +59,7 @@ TEST(BookRightsDOTest, SamePurchaseByTypeISBNNumberAndAddress) {
 
 TEST(BookRightsDOTest, NewRecordDefaults) {
     KrdBookRightsDO record;
-    EXPECT_EQ(record.GetDOType(), 0);
+    EXPECT_EQ(record.GetDOType(), KrdDOType::kPerRecord);
     EXPECT_EQ(record.GetChildDSType(), 0);
     EXPECT_EQ(record.GetBookSource(), 1);
     EXPECT_TRUE(record.MayDownloadAgain());

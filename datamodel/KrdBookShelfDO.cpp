@@ -19,7 +19,7 @@ KrdBookShelfDO::KrdBookShelfDO(const KrdBookShelfDO& in_Other)
 
 KrdBookShelfDO::~KrdBookShelfDO() = default;
 
-int KrdBookShelfDO::GetShelfTypeRank(int in_lShelfType) {
+int KrdBookShelfDO::GetShelfTypeRank(KrdShelfType in_lShelfType) {
     switch (in_lShelfType) {
         case KrdShelfType::kUnshelvedBooks:
             return 0;
@@ -85,7 +85,7 @@ bool KrdBookShelfDO::ReadRecord(KrdTable& io_Table) {
     m_pID = std::make_unique<KrdBookShelfID>(lID);
     char cType = 0;
     static_cast<void>(io_Table.GetChar("SHELFTYP", cType));
-    m_lShelfType = static_cast<std::uint8_t>(cType);
+    m_lShelfType = ShelfTypeFromStored(static_cast<std::uint8_t>(cType));
     static_cast<void>(io_Table.GetString("INTRNAME", m_InternalName));
     static_cast<void>(io_Table.GetString("DESCRIPT", m_Description));
     return KrdHierarchicalDO::ReadRecord(io_Table);
@@ -101,7 +101,7 @@ bool KrdBookShelfDO::WriteRecord(KrdTable& io_Table) {
         m_pID = std::make_unique<KrdBookShelfID>(lID);
     }
     // The tree fields are the tree data source's.
-    return StoreByte(io_Table, "SHELFTYP", static_cast<std::uint8_t>(m_lShelfType & 0xFF)) &&
+    return StoreByte(io_Table, "SHELFTYP", StoredShelfType(m_lShelfType)) &&
            StoreString(io_Table, "INTRNAME", m_InternalName) &&
            StoreString(io_Table, "DESCRIPT", m_Description) && KrdDO::WriteRecord(io_Table);
 }

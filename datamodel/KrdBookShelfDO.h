@@ -47,12 +47,12 @@ public:
     void SetInternalName(const wstring& in_Name) { m_InternalName = in_Name; }
     const wstring& GetDescription() const { return m_Description; }
     void SetDescription(const wstring& in_Text) { m_Description = in_Text; }
-    int GetShelfType() const { return m_lShelfType; }
-    void SetShelfType(int in_lType) { m_lShelfType = in_lType; }
+    KrdShelfType GetShelfType() const { return m_lShelfType; }
+    void SetShelfType(KrdShelfType in_lType) { m_lShelfType = in_lType; }
 
     // The place of a shelf type in the shelf order: 2 gives 0, 4 gives 1, 1 gives 2, 3 gives
     // 3, any other type 4.
-    static int GetShelfTypeRank(int in_lShelfType);
+    static int GetShelfTypeRank(KrdShelfType in_lShelfType);
     // kDOBefore when this shelf's type ranks lower than the other's, kDOAfter when higher,
     // kDOEqual when equal or when the other is not a bookshelf.
     KrdDOCompareResult CompareShelfType(const KrdDO& in_Other) const;
@@ -61,5 +61,5 @@ private:
     std::unique_ptr<KrdDOID> m_pID;
     wstring m_InternalName;
     wstring m_Description;
-    int m_lShelfType = KrdShelfType::kUser;
+    KrdShelfType m_lShelfType = KrdShelfType::kUser;
 };

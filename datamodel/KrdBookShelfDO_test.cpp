@@ -20,7 +20,7 @@ std::unique_ptr<KrdBookShelfDO> Shelf(const std::string& in_Name, int in_lType,
                                       const std::string& in_Internal = "") {
     auto pShelf = std::make_unique<KrdBookShelfDO>();
     pShelf->SetName(WidenText(in_Name));
-    pShelf->SetShelfType(in_lType);
+    pShelf->SetShelfType(static_cast<KrdShelfType>(in_lType));
     pShelf->SetInternalName(WidenText(in_Internal));
     return pShelf;
 }
@@ -52,9 +52,9 @@ TEST(BookShelfDOTest, SortModeThreeOrdersByShelfTypeThenName) {
         ASSERT_TRUE(pMine->SetSortMode(c.m_lMode));
         EXPECT_EQ(pMine->Compare(*pTheirs, false), c.m_Result);
     }
-    EXPECT_EQ(KrdBookShelfDO::GetShelfTypeRank(2), 0);
-    EXPECT_EQ(KrdBookShelfDO::GetShelfTypeRank(3), 3);
-    EXPECT_EQ(KrdBookShelfDO::GetShelfTypeRank(0), 4);
+    EXPECT_EQ(KrdBookShelfDO::GetShelfTypeRank(KrdShelfType::kUnshelvedBooks), 0);
+    EXPECT_EQ(KrdBookShelfDO::GetShelfTypeRank(KrdShelfType::kListedBooks), 3);
+    EXPECT_EQ(KrdBookShelfDO::GetShelfTypeRank(KrdShelfType::kNone), 4);
 }
 
 TEST(BookShelfDOTest, EqualNamesAreDecidedByInternalNames) {
@@ -75,7 +75,7 @@ TEST(BookShelfDOTest, IdentifiersOfTheirOwnKindOnly) {
     KrdBookShelfDO shelf;
     EXPECT_EQ(shelf.GetDOType(), KrdDOType::kBookShelf);
     EXPECT_EQ(shelf.GetChildDSType(), KrdDSType::kBookcase);
-    EXPECT_EQ(shelf.GetShelfType(), 1);
+    EXPECT_EQ(shelf.GetShelfType(), KrdShelfType::kUser);
     EXPECT_EQ(shelf.GetID(nullptr, false), nullptr);
     ASSERT_NE(shelf.GetID(nullptr, true), nullptr);
     EXPECT_EQ(shelf.GetID(nullptr, false)->GetValue(), kNoDOID);
@@ -130,7 +130,7 @@ protected:
 // every field is as written, and the tree fields stay the table's.
 TEST_F(ShelfTableTest, ShelvesRoundTripThroughATable) {
     KrdTagListDS list(KrdDSType::kBookcase);
-    ASSERT_TRUE(list.Open(CreateBookcase(), 1, 0, 0, true));
+    ASSERT_TRUE(list.Open(CreateBookcase(), 1, 0, KrdDOType::kPerRecord, true));
     ASSERT_TRUE(list.SetTagName("ID"));
     auto pFirst = Shelf("Poetry", 4, "poetry-int");
     pFirst->SetDescription(u"verse");
@@ -145,12 +145,12 @@ TEST_F(ShelfTableTest, ShelvesRoundTripThroughATable) {
     wstring internal;
     EXPECT_EQ(pShelf->GetInternalName(internal), u"poetry-int");
     EXPECT_EQ(pShelf->GetDescription(), u"verse");
-    EXPECT_EQ(pShelf->GetShelfType(), 4);
+    EXPECT_EQ(pShelf->GetShelfType(), KrdShelfType::kDefault);
     EXPECT_EQ(pShelf->GetName(), u"Poetry");
     // Written back, the type stays 4.
     ASSERT_TRUE(list.UpdateDO(*pShelf));
     auto pAgain = list.GetDOByID(KrdDOID(1));
-    EXPECT_EQ(dynamic_cast<KrdBookShelfDO&>(*pAgain).GetShelfType(), 4);
+    EXPECT_EQ(dynamic_cast<KrdBookShelfDO&>(*pAgain).GetShelfType(), KrdShelfType::kDefault);
     EXPECT_EQ(IdOf(*list.GetDOByID(KrdDOID(2))), 2u);
 }
 
@@ -163,7 +163,7 @@ TEST_F(ShelfTableTest, BindersRoundTripThroughTheBriefcase) {
         ASSERT_TRUE(briefcase.CreateTable());
     }
     KrdHierarchicalDS source(KrdDSType::kBriefcase);
-    ASSERT_TRUE(source.Open(Base("briefcase"), 1, 0, 0, true));
+    ASSERT_TRUE(source.Open(Base("briefcase"), 1, 0, KrdDOType::kPerRecord, true));
     auto pRoot = source.GetRoot();
     ASSERT_TRUE(pRoot);
     EXPECT_EQ(pRoot->GetDOType(), KrdDOType::kBinder);

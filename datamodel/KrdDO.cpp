@@ -192,7 +192,11 @@ bool KrdDO::StoreString(KrdTable& io_Table, const char* in_pField, wstring_view 
     return FieldStored(io_Table, in_pField, io_Table.AssignString(in_pField, in_Value));
 }
 
-bool KrdDO::StoreByte(KrdTable& io_Table, const char* in_pField, std::uint8_t in_Value) {
+bool KrdDO::StoreByte(KrdTable& io_Table, KrdByteField in_Field, std::uint8_t in_Value) {
+    return FieldStored(io_Table, in_Field.GetName(), io_Table.AssignByte(in_Field, in_Value));
+}
+
+bool KrdDO::StoreByte(KrdTable& io_Table, const char* in_pField, KrdKindByte in_Value) {
     return FieldStored(io_Table, in_pField, io_Table.AssignByte(in_pField, in_Value));
 }
 
@@ -212,7 +216,7 @@ bool KrdDO::WriteRecord(KrdTable& io_Table) {
         return false;
     }
     return !io_Table.HasField("DOTYPE") ||
-           io_Table.AssignByte("DOTYPE", static_cast<std::uint8_t>(m_lDOType & 0xFF)) == 0;
+           io_Table.AssignByte("DOTYPE", StoredDOType(m_lDOType)) == 0;
 }
 
 KrdDOID* KrdDO::GetID(const wstring*, bool) {
@@ -227,7 +231,7 @@ KrdDOID* KrdDO::GetBookID() {
     return nullptr;
 }
 
-int KrdDO::GetDOType() const {
+KrdDOType KrdDO::GetDOType() const {
     return m_lDOType;
 }
 

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "datamodel/KrdDOType.h"
 #include "foundation/WideString.h"
 #include "storage/KrdRecordObject.h"
 
@@ -91,7 +92,7 @@ public:
     virtual bool SetID(const KrdDOID& in_ID);
     // The identifier of the book that holds the object; null outside books.
     virtual KrdDOID* GetBookID();
-    virtual int GetDOType() const;
+    virtual KrdDOType GetDOType() const;
     // The value text of a query criterion; empty in the base.
     virtual wstring& GetQueryValue(wstring& io_Out) const;
     // A copy of the name in the base; media objects compose texts by the flags.
@@ -133,12 +134,13 @@ protected:
     static bool FieldStored(KrdTable& io_Table, const char* in_pField, std::int16_t in_sAnswer);
     // AssignString, AssignByte, AssignUInt32 and AssignInt16 answered as FieldStored does.
     static bool StoreString(KrdTable& io_Table, const char* in_pField, wstring_view in_Value);
-    static bool StoreByte(KrdTable& io_Table, const char* in_pField, std::uint8_t in_Value);
+    static bool StoreByte(KrdTable& io_Table, KrdByteField in_Field, std::uint8_t in_Value);
+    static bool StoreByte(KrdTable& io_Table, const char* in_pField, KrdKindByte in_Value);
     static bool StoreUInt32(KrdTable& io_Table, const char* in_pField, std::uint32_t in_lValue);
     static bool StoreInt16(KrdTable& io_Table, const char* in_pField, std::int16_t in_sValue);
 
     int m_lChildDSType = 0;
-    int m_lDOType = 0;
+    KrdDOType m_lDOType{};
 
 private:
     const wstring& DisplayForm() const;

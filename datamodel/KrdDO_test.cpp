@@ -95,7 +95,7 @@ TEST(KrdDOTest, IsSameAsksForTheSameTypeAndTheExactName) {
     EXPECT_TRUE(a.IsSame(TextDO(u"Name")));
     EXPECT_FALSE(a.IsSame(TextDO(u"name")));
     EXPECT_FALSE(a.IsSame(TextDO(u"Name ")));
-    std::unique_ptr<KrdDO> pAnnotation = KrdFactory().CreateDO(14);
+    std::unique_ptr<KrdDO> pAnnotation = KrdFactory().CreateDO(KrdDOType::kAnnotation);
     pAnnotation->SetName(u"Name");
     EXPECT_FALSE(a.IsSame(*pAnnotation));
 }
@@ -140,7 +140,7 @@ TEST(KrdDOTest, VerifyReportsTheFirstDifference) {
 }
 
 TEST(KrdDOTest, CopiesKeepTypesCachesTreePlaceAndParentClass) {
-    std::unique_ptr<KrdDO> pMedia = KrdFactory().CreateDO(4);
+    std::unique_ptr<KrdDO> pMedia = KrdFactory().CreateDO(KrdDOType::kQLMedia);
     auto* pNode = dynamic_cast<KrdHierarchicalDO*>(pMedia.get());
     ASSERT_NE(nullptr, pNode);
     pNode->SetName(u"Article");
@@ -152,7 +152,7 @@ TEST(KrdDOTest, CopiesKeepTypesCachesTreePlaceAndParentClass) {
     std::unique_ptr<KrdDO> pCopy = pNode->Clone();
     auto* pCopyNode = dynamic_cast<KrdHierarchicalDO*>(pCopy.get());
     ASSERT_NE(nullptr, pCopyNode);
-    EXPECT_EQ(4, pCopy->GetDOType());
+    EXPECT_EQ(KrdDOType::kQLMedia, pCopy->GetDOType());
     EXPECT_EQ(5, pCopy->GetChildDSType());
     EXPECT_EQ(2, pCopy->GetSortMode());
     EXPECT_EQ(3, pCopyNode->GetLevel());
@@ -188,7 +188,7 @@ TEST_F(KrdDORecordTest, ReadAndWriteRecords) {
     for (const Case& c :
          {Case{1, 11, kChildStateMayHaveChildren, true}, Case{2, 14, kChildStateLeaf, false}}) {
         ASSERT_EQ(0, table.GoTo(c.m_lRecord));
-        std::unique_ptr<KrdDO> pObject = KrdFactory().CreateDO(c.m_lType);
+        std::unique_ptr<KrdDO> pObject = KrdFactory().CreateDO(static_cast<KrdDOType>(c.m_lType));
         ASSERT_TRUE(pObject->ReadRecord(table));
         auto& node = dynamic_cast<KrdHierarchicalDO&>(*pObject);
         EXPECT_EQ(c.m_lChildState, node.GetChildState());
@@ -199,7 +199,7 @@ TEST_F(KrdDORecordTest, ReadAndWriteRecords) {
         EXPECT_EQ(typeid(KrdDOID) == typeid(parentID), !c.m_bLocalParent);
     }
     // A record read after the caches were built drops them.
-    std::unique_ptr<KrdDO> pLeaf = KrdFactory().CreateDO(14);
+    std::unique_ptr<KrdDO> pLeaf = KrdFactory().CreateDO(KrdDOType::kAnnotation);
     pLeaf->SetName(u"Old");
     wstring form;
     pLeaf->GetSortKey(form);
@@ -208,7 +208,7 @@ TEST_F(KrdDORecordTest, ReadAndWriteRecords) {
     EXPECT_EQ(7u, IdOf(*pLeaf));
     // The root record of a tree: own ID 1, parent 0.
     ASSERT_EQ(0, table.GoTo(1));
-    std::unique_ptr<KrdDO> pRoot = KrdFactory().CreateDO(14);
+    std::unique_ptr<KrdDO> pRoot = KrdFactory().CreateDO(KrdDOType::kAnnotation);
     ASSERT_TRUE(pRoot->ReadRecord(table));
     EXPECT_TRUE(dynamic_cast<KrdHierarchicalDO&>(*pRoot).HasRootParent());
     EXPECT_FALSE(dynamic_cast<KrdHierarchicalDO&>(*pLeaf).HasRootParent());

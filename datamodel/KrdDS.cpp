@@ -17,23 +17,23 @@ void KrdDS::SetBookID(const KrdDOID* in_pBookID) {
     m_pBookID = in_pBookID != nullptr ? in_pBookID->Clone() : nullptr;
 }
 
-bool KrdDS::SetDOType(int in_lDOType) {
+bool KrdDS::SetDOType(KrdDOType in_lDOType) {
     m_lDOType = in_lDOType;
     return true;
 }
 
-int KrdDS::GetDOType() const {
+KrdDOType KrdDS::GetDOType() const {
     return m_lDOType;
 }
 
-bool KrdDS::Attach(std::unique_ptr<KrdTable> in_pTable, int in_lDOType) {
+bool KrdDS::Attach(std::unique_ptr<KrdTable> in_pTable, KrdDOType in_lDOType) {
     m_pTable = std::move(in_pTable);
     SetDOType(in_lDOType);
     OnOpen();
     return true;
 }
 
-bool KrdDS::Open(const wstring& in_Path, int in_lTableKind, int, int in_lDOType,
+bool KrdDS::Open(const wstring& in_Path, int in_lTableKind, int, KrdDOType in_lDOType,
                  bool in_bShareable) {
     SetDOType(in_lDOType);
     m_pTable.reset();
@@ -99,15 +99,15 @@ std::unique_ptr<KrdDO> KrdDS::MakeCurrentDO() {
 }
 
 std::unique_ptr<KrdDO> KrdDS::MakeFoundDO() {
-    int lType = m_lDOType;
-    if (lType == 0) {
+    KrdDOType lType = m_lDOType;
+    if (lType == KrdDOType::kPerRecord) {
         char cType = 0;
         if (m_pTable->GetChar("DOTYPE", cType) != 0) {
             return nullptr;
         }
-        lType = static_cast<std::uint8_t>(cType);
+        lType = DOTypeFromStored(static_cast<std::uint8_t>(cType));
     }
-    std::unique_ptr<KrdDO> pObject = KrdFactory().CreateDO(static_cast<unsigned>(lType));
+    std::unique_ptr<KrdDO> pObject = KrdFactory().CreateDO(lType);
     if (!pObject) {
         return nullptr;
     }

@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "datamodel/KrdDOType.h"
 #include "foundation/WideString.h"
 #include "platform/Status.h"
 
@@ -46,14 +47,14 @@ public:
     // Deletes the table object, which closes the table.
     virtual ~KrdDS();
 
-    virtual bool SetDOType(int in_lDOType);
-    virtual int GetDOType() const;
+    virtual bool SetDOType(KrdDOType in_lDOType);
+    virtual KrdDOType GetDOType() const;
     // Takes an open table in place of the current one, sets the DO type, runs OnOpen. true.
-    virtual bool Attach(std::unique_ptr<KrdTable> in_pTable, int in_lDOType);
+    virtual bool Attach(std::unique_ptr<KrdTable> in_pTable, KrdDOType in_lDOType);
     // Makes a table of in_lTableKind through the object factory and opens the table at the base
     // path in_Path (no create). false when the kind is unknown or the table cannot be opened;
     // the unopened table object then stays until the next Open, Attach or the destructor.
-    virtual bool Open(const wstring& in_Path, int in_lTableKind, int in_lMode, int in_lDOType,
+    virtual bool Open(const wstring& in_Path, int in_lTableKind, int in_lMode, KrdDOType in_lDOType,
                       bool in_bShareable);
     // Why the last Open answered false: the table's own reason (its GetLastStatus: the file,
     // and not found, read-only, in use or a damaged index), or that no table of the kind can
@@ -121,6 +122,6 @@ private:
     int m_lTableKind = 0;
     std::uint16_t m_wShareCount = 0;
     int m_lDSType;
-    int m_lDOType = 0;
+    KrdDOType m_lDOType{};
     plat::Status m_LastStatus;
 };

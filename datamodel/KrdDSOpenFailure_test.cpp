@@ -40,7 +40,8 @@ TEST_F(KrdDSOpenFailureTest, TheTablesReasonReachesTheCallerOfOpen) {
             holder.emplace(TempPath(test.m_pName + std::string(".dbf")));
         }
         KrdSeqListDS list(0);
-        EXPECT_FALSE(list.Open(Base(test.m_pName), test.m_lTableKind, 0, 14, true));
+        EXPECT_FALSE(
+            list.Open(Base(test.m_pName), test.m_lTableKind, 0, KrdDOType::kAnnotation, true));
         const plat::Status& status = list.GetLastStatus();
         EXPECT_EQ(test.m_Code, status.Code()) << status.Message();
         EXPECT_NE(std::string::npos, status.Message().find(test.m_Said)) << status.Message();
@@ -49,8 +50,8 @@ TEST_F(KrdDSOpenFailureTest, TheTablesReasonReachesTheCallerOfOpen) {
         }
     }
     KrdSeqListDS list(0);
-    EXPECT_FALSE(list.Open(Base("missing"), 1, 0, 14, true));
-    ASSERT_TRUE(list.Open(base, 1, 0, 14, true));
+    EXPECT_FALSE(list.Open(Base("missing"), 1, 0, KrdDOType::kAnnotation, true));
+    ASSERT_TRUE(list.Open(base, 1, 0, KrdDOType::kAnnotation, true));
     EXPECT_TRUE(list.GetLastStatus().IsOk()) << list.GetLastStatus().Message();
     EXPECT_EQ(2u, list.KrdDS::GetCount());
 }

@@ -11,7 +11,7 @@ KrdFactory::KrdFactory() = default;
 
 KrdFactory::~KrdFactory() = default;
 
-std::unique_ptr<KrdDO> KrdFactory::CreateDO(unsigned in_lType) const {
+std::unique_ptr<KrdDO> KrdFactory::CreateDO(KrdDOType in_lType) const {
     KrdFactoryMakers::DOMaker maker = KrdFactoryMakers::FindDOMaker(in_lType);
     return std::unique_ptr<KrdDO>(maker != nullptr ? maker() : nullptr);
 }

@@ -41,7 +41,7 @@ public:
 
     // By DO type, with the class's default constructor. Type 16 objects are made as type 9
     // objects (the URL media object changes its type itself).
-    std::unique_ptr<KrdDO> CreateDO(unsigned in_lType) const;
+    std::unique_ptr<KrdDO> CreateDO(KrdDOType in_lType) const;
     // By identifier kind: 1 book, 2 binder, 3 bookshelf, 4 local media object, 5 plain.
     std::unique_ptr<KrdDOID> CreateDOID(unsigned in_lKind, std::uint32_t in_lValue) const;
     // 1: a new, unopened table over the xBase engine.

@@ -17,8 +17,8 @@ KruMakerSlots<KrdFactoryMakers::MediaUpdateMaker, 1> g_MediaUpdateMaker;
 
 }  // namespace
 
-void KrdFactoryMakers::SetDOMaker(unsigned in_lType, DOMaker in_Maker) {
-    g_DOMakers.Set(in_lType, in_Maker);
+void KrdFactoryMakers::SetDOMaker(KrdDOType in_lType, DOMaker in_Maker) {
+    g_DOMakers.Set(static_cast<unsigned>(KindNumber(in_lType)), in_Maker);
 }
 
 void KrdFactoryMakers::SetDOIDMaker(unsigned in_lKind, DOIDMaker in_Maker) {
@@ -49,8 +49,8 @@ void KrdFactoryMakers::SetMediaUpdateMaker(MediaUpdateMaker in_Maker) {
     g_MediaUpdateMaker.Set(0, in_Maker);
 }
 
-KrdFactoryMakers::DOMaker KrdFactoryMakers::FindDOMaker(unsigned in_lType) {
-    return g_DOMakers.Find(in_lType);
+KrdFactoryMakers::DOMaker KrdFactoryMakers::FindDOMaker(KrdDOType in_lType) {
+    return g_DOMakers.Find(static_cast<unsigned>(KindNumber(in_lType)));
 }
 
 KrdFactoryMakers::DOIDMaker KrdFactoryMakers::FindDOIDMaker(unsigned in_lKind) {

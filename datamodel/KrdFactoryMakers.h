@@ -16,6 +16,8 @@
 
 #include <cstdint>
 
+#include "datamodel/KrdDOType.h"
+
 class KrdBook;
 class KrdBookContent;
 class KrdDO;
@@ -47,7 +49,7 @@ public:
 
     // Sets the maker of a key (null: the key makes nothing again). The key must be below the
     // kind's bound: a key beyond it throws plat::UsageError.
-    static void SetDOMaker(unsigned in_lType, DOMaker in_Maker);
+    static void SetDOMaker(KrdDOType in_lType, DOMaker in_Maker);
     static void SetDOIDMaker(unsigned in_lKind, DOIDMaker in_Maker);
     static void SetBookMaker(int in_lKind, BookMaker in_Maker);
     static void SetQryControlMaker(int in_lKind, QryControlMaker in_Maker);
@@ -57,7 +59,7 @@ public:
     static void SetMediaUpdateMaker(MediaUpdateMaker in_Maker);
 
     // The maker of a key, or null for a key that nobody registered or out of bounds.
-    static DOMaker FindDOMaker(unsigned in_lType);
+    static DOMaker FindDOMaker(KrdDOType in_lType);
     static DOIDMaker FindDOIDMaker(unsigned in_lKind);
     static BookMaker FindBookMaker(int in_lKind);
     static QryControlMaker FindQryControlMaker(int in_lKind);

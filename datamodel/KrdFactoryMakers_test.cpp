@@ -32,7 +32,7 @@ bool IsLower(const auto& in_pObject) {
 
 TEST(KrdFactoryLowerTest, TheLowerFloorsMakeTheirOwnClassesAndNothingElse) {
     struct Case {
-        int m_lType;
+        KrdDOType m_lType;
         bool (*m_IsClass)(const std::unique_ptr<KrdDO>&);
     };
     const Case made[] = {
@@ -48,16 +48,16 @@ TEST(KrdFactoryLowerTest, TheLowerFloorsMakeTheirOwnClassesAndNothingElse) {
         {KrdDOType::kNetworkUser, IsLower<KrdNetworkUserDO>},
     };
     for (const Case& c : made) {
-        std::unique_ptr<KrdDO> pObject = KrdFactory().CreateDO(static_cast<unsigned>(c.m_lType));
-        ASSERT_TRUE(pObject) << c.m_lType;
-        EXPECT_TRUE(c.m_IsClass(pObject)) << c.m_lType;
+        std::unique_ptr<KrdDO> pObject = KrdFactory().CreateDO(c.m_lType);
+        ASSERT_TRUE(pObject) << KindNumber(c.m_lType);
+        EXPECT_TRUE(c.m_IsClass(pObject)) << KindNumber(c.m_lType);
     }
     // The classes of the library, the pages and the installer are not registered here.
-    for (int lType :
+    for (KrdDOType lType :
          {KrdDOType::kBook, KrdDOType::kQLMedia, KrdDOType::kUrlMedia, KrdDOType::kMediaDB,
           KrdDOType::kQLMediaUpdate, KrdDOType::kAnnotation, KrdDOType::kAnnotationPacket,
           KrdDOType::kLocalUrlMedia, KrdDOType::kSwap, KrdDOType::kUnused13}) {
-        EXPECT_FALSE(KrdFactory().CreateDO(static_cast<unsigned>(lType))) << lType;
+        EXPECT_FALSE(KrdFactory().CreateDO(lType)) << KindNumber(lType);
     }
     EXPECT_EQ(nullptr, KrdFactoryMakers::FindBookMaker(1));
     EXPECT_EQ(nullptr, KrdFactoryMakers::FindQryControlMaker(1));
@@ -80,7 +80,7 @@ TEST(KrdFactoryLowerTest, TheLowerFloorsMakeTheirOwnClassesAndNothingElse) {
 TEST(KrdFactoryLowerTest, KeysOutsideTheTableAnswerNull) {
     KrdFactory factory;
     for (unsigned lType : {0u, 21u, 255u, 256u, 4096u, UINT_MAX}) {
-        EXPECT_FALSE(factory.CreateDO(lType)) << lType;
+        EXPECT_FALSE(factory.CreateDO(static_cast<KrdDOType>(lType))) << lType;
     }
     for (unsigned lKind : {0u, 6u, 16u, UINT_MAX}) {
         EXPECT_FALSE(factory.CreateDOID(lKind, 1)) << lKind;
@@ -105,7 +105,8 @@ TEST(KrdFactoryLowerTest, RegisteringAKeyBeyondItsBoundThrows) {
     for (unsigned lKind : {16u, UINT_MAX}) {
         EXPECT_THROW(KrdTableMakers::SetQryTableMaker(lKind, nullptr), plat::UsageError) << lKind;
     }
-    EXPECT_THROW(KrdFactoryMakers::SetDOMaker(256, nullptr), plat::UsageError);
+    EXPECT_THROW(KrdFactoryMakers::SetDOMaker(static_cast<KrdDOType>(256), nullptr),
+                 plat::UsageError);
     EXPECT_EQ(table, KrdTableMakers::FindTableMaker(1));
 }
 

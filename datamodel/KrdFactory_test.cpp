@@ -68,10 +68,10 @@ TEST(KrdFactoryTest, CreateDOMakesEachTypeWithItsTypeNumbers) {
         {20, Is<KrdNetworkUserDO>, 20, 24},
     };
     for (const Case& c : cases) {
-        std::unique_ptr<KrdDO> pObject = KrdFactory().CreateDO(c.m_lType);
+        std::unique_ptr<KrdDO> pObject = KrdFactory().CreateDO(static_cast<KrdDOType>(c.m_lType));
         ASSERT_TRUE(pObject) << c.m_lType;
         EXPECT_TRUE(c.m_IsClass(pObject)) << c.m_lType;
-        EXPECT_EQ(c.m_lDOType, pObject->GetDOType()) << c.m_lType;
+        EXPECT_EQ(c.m_lDOType, KindNumber(pObject->GetDOType())) << c.m_lType;
         EXPECT_EQ(c.m_lChildDSType, pObject->GetChildDSType()) << c.m_lType;
         EXPECT_EQ(0, pObject->GetReserved());
         const auto pClone = pObject->Clone();
@@ -80,7 +80,7 @@ TEST(KrdFactoryTest, CreateDOMakesEachTypeWithItsTypeNumbers) {
         EXPECT_EQ(typeid(object), typeid(clone)) << c.m_lType;
     }
     for (unsigned lType : {0u, 13u, 21u, 255u}) {
-        EXPECT_FALSE(KrdFactory().CreateDO(lType)) << lType;
+        EXPECT_FALSE(KrdFactory().CreateDO(static_cast<KrdDOType>(lType))) << lType;
     }
 }
 
@@ -139,7 +139,7 @@ TEST_F(KrdFactoryTableTest, MediaUpdateObjectsAreReadFromTheBooksMediaTable) {
     media.SetName(u"stale");
     std::unique_ptr<KrdQLMediaUpdateDO> pUpdate = factory.CreateMediaUpdateDO(media, true, &book);
     ASSERT_TRUE(pUpdate);
-    EXPECT_EQ(11, pUpdate->GetDOType());
+    EXPECT_EQ(KrdDOType::kQLMediaUpdate, pUpdate->GetDOType());
     EXPECT_EQ(0u, pUpdate->GetUpdateAction());  // an installed tree has no update action
     EXPECT_TRUE(pUpdate->IsDiskFallback());
     EXPECT_EQ(&book, pUpdate->GetOwner());

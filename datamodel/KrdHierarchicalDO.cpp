@@ -18,7 +18,8 @@ KrdHierarchicalDO::KrdHierarchicalDO(const KrdHierarchicalDO& in_Other)
 
 KrdHierarchicalDO::~KrdHierarchicalDO() = default;
 
-std::unique_ptr<KrdDOID> KrdHierarchicalDO::MakeParentID(int in_lDOType, std::uint32_t in_lValue) {
+std::unique_ptr<KrdDOID> KrdHierarchicalDO::MakeParentID(KrdDOType in_lDOType,
+                                                         std::uint32_t in_lValue) {
     switch (in_lDOType) {
         case KrdDOType::kBook:
             return std::make_unique<KrdBookID>(in_lValue);

@@ -53,7 +53,7 @@ public:
 
     // A parent identifier for an object of in_lDOType: books, binders, bookshelves and media
     // objects get their own kinds, any other type a plain KrdDOID.
-    static std::unique_ptr<KrdDOID> MakeParentID(int in_lDOType, std::uint32_t in_lValue);
+    static std::unique_ptr<KrdDOID> MakeParentID(KrdDOType in_lDOType, std::uint32_t in_lValue);
 
     // ---- KrdTreeRecordSource: what the tree table reads of the node it appends
     // The value of the object's own identifier (GetID of the object itself, none made).

@@ -570,7 +570,7 @@ bool KrdHierarchicalDS::RemoveNodeRecord(std::uint32_t in_lID) {
     }
     char cType = 0;
     if (table.GetChar("DOTYPE", cType) == 0 &&
-        static_cast<std::uint8_t>(cType) == KrdDOType::kLocalUrlMedia) {
+        DOTypeFromStored(static_cast<std::uint8_t>(cType)) == KrdDOType::kLocalUrlMedia) {
         // A web page kept as a local copy removes its saved files before its record goes.
         if (std::unique_ptr<KrdDO> pPage = KrdFactory().CreateDO(KrdDOType::kLocalUrlMedia)) {
             pPage->SetOwner(GetOwner());

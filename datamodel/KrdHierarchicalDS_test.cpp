@@ -57,7 +57,7 @@ protected:
 
     static void AppendRaw(KrdTable& io_Table, std::uint32_t in_lId, std::uint32_t in_lParent,
                           std::uint32_t in_lChildNum, std::uint32_t in_lNumChild,
-                          std::uint8_t in_DOType = KrdDOType::kQLMedia) {
+                          KrdDOType in_DOType = KrdDOType::kQLMedia) {
         const wstring name = WidenText("n" + std::to_string(in_lId));
         ASSERT_EQ(0, io_Table.AppendStart());
         ASSERT_EQ(0, io_Table.Blank());
@@ -67,7 +67,7 @@ protected:
         ASSERT_EQ(0, io_Table.AssignUInt32("PARENTID", in_lParent));
         ASSERT_EQ(0, io_Table.AssignUInt32("CHILDNUM", in_lChildNum));
         ASSERT_EQ(0, io_Table.AssignUInt32("NUMCHILD", in_lNumChild));
-        ASSERT_EQ(0, io_Table.AssignByte("DOTYPE", in_DOType));
+        ASSERT_EQ(0, io_Table.AssignByte("DOTYPE", StoredDOType(in_DOType)));
         ASSERT_EQ(0, io_Table.Append());
     }
 
@@ -82,7 +82,7 @@ protected:
                 AppendRaw(table, record[0], record[1], record[2], record[3]);
             }
         }
-        ASSERT_TRUE(m_Source.Open(Base("tree"), 1, 0, 0, true));
+        ASSERT_TRUE(m_Source.Open(Base("tree"), 1, 0, KrdDOType::kPerRecord, true));
     }
 
     // The names of children 1 to in_lCount of a node asked for in turn ("-" for none).
@@ -97,7 +97,7 @@ protected:
 
     void OpenSource(const std::vector<Node>& in_Nodes = kSample) {
         CreateTable(in_Nodes);
-        ASSERT_TRUE(m_Source.Open(Base("tree"), 1, 0, 0, true));
+        ASSERT_TRUE(m_Source.Open(Base("tree"), 1, 0, KrdDOType::kPerRecord, true));
     }
 
     KrdTable& Table() { return *m_Source.GetTable(); }
@@ -358,7 +358,7 @@ TEST_F(HierarchicalDSTest, InsertChildReportsATableThatRefusesWrites) {
     CreateTable(kSample);
     KrdTableCodebase owner;
     ASSERT_EQ(0, owner.Open(Base("tree"), 0, 0, 0, 0));
-    ASSERT_TRUE(m_Source.Open(Base("tree"), 1, 0, 0, true));
+    ASSERT_TRUE(m_Source.Open(Base("tree"), 1, 0, KrdDOType::kPerRecord, true));
     auto pChild = NewChild("new");
     EXPECT_FALSE(m_Source.InsertChild(*Handle(1), *pChild, 1));
     EXPECT_FALSE(m_Source.MoveEntry(*Handle(2), 3));
@@ -398,10 +398,10 @@ TEST_F(HierarchicalDSTest, DeleteSubtreeRemovesALocalPageNode) {
         KrdTableCodebase table;
         ASSERT_EQ(0, table.Open(Base("tree"), 0, 0, 0, 0));
         ASSERT_EQ(0, table.SeekUInt32(3, "ID", true));
-        ASSERT_EQ(0, table.AssignByte("DOTYPE", KrdDOType::kLocalUrlMedia));
+        ASSERT_EQ(0, table.AssignByte("DOTYPE", StoredDOType(KrdDOType::kLocalUrlMedia)));
         ASSERT_EQ(0, table.WriteRecord());
     }
-    ASSERT_TRUE(m_Source.Open(Base("tree"), 1, 0, 0, true));
+    ASSERT_TRUE(m_Source.Open(Base("tree"), 1, 0, KrdDOType::kPerRecord, true));
     ASSERT_TRUE(m_Source.RemoveChild(*Handle(1), 2));
     EXPECT_EQ(Shape(), "1(2(5 6) 4(7(8)))");
 }

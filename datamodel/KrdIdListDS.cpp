@@ -41,7 +41,7 @@ void KrdIdListDS::SetSortKind(int in_lSortKind) {
     m_lSortKind = in_lSortKind;
 }
 
-void KrdIdListDS::SetMediaType(std::uint8_t in_MediaType) {
+void KrdIdListDS::SetMediaType(KrdMediaType in_MediaType) {
     m_MediaType = in_MediaType;
 }
 
@@ -149,15 +149,15 @@ std::unique_ptr<KrdDO> KrdIdListDS::Bisect(int in_lLow, int in_lHigh,
 
 std::unique_ptr<KrdDO> KrdIdListDS::FindByName(const wstring& in_Name, int in_lLow, int in_lHigh,
                                                bool) {
-    if (m_MediaType != 0) {
+    if (m_MediaType != KrdMediaType::kUndefined) {
         KrdTable* pTable = GetTable();
         if (pTable == nullptr) {
             return nullptr;
         }
         // A seek that finds no exact key leaves the table on the first key after the searched
         // one, or at the end: the nearest item is the answer either way.
-        static_cast<void>(
-            pTable->SeekByteString(m_MediaType, ToLowerText(in_Name), kMediaTag, true));
+        static_cast<void>(pTable->SeekByteString(StoredMediaType(m_MediaType).GetValue(),
+                                                 ToLowerText(in_Name), kMediaTag, true));
         if (pTable->IsEof()) {
             if (pTable->Bottom(kMediaTag) != 0) {
                 return nullptr;

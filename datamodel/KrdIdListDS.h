@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "datamodel/KrdListDS.h"
+#include "storage/KrdMediaType.h"
 
 class KrdIdListDS : public KrdListDS {
 public:
@@ -60,7 +61,7 @@ public:
     std::uint32_t GetPosition() override;
 
     virtual void SetSortKind(int in_lSortKind);
-    virtual void SetMediaType(std::uint8_t in_MediaType);
+    virtual void SetMediaType(KrdMediaType in_MediaType);
     // The media object whose "MEDIADBID" is in_lNumber, found in the "MEDIADBID" tag; of
     // several such records the one with the lowest "NAMESORT" (the first of equals). None when
     // no record has it.
@@ -72,7 +73,7 @@ public:
     void SetSource(std::uint32_t in_lCount, std::span<const std::uint8_t> in_IdBytes);
 
     int GetSortKind() const { return m_lSortKind; }
-    std::uint8_t GetMediaType() const { return m_MediaType; }
+    KrdMediaType GetMediaType() const { return m_MediaType; }
 
     // The top bit of an id: set, the id names a media-database number by its low 31 bits.
     static constexpr std::uint32_t kMediaDBFlag = 0x80000000u;
@@ -103,5 +104,5 @@ private:
     std::vector<std::uint32_t> m_Ids;
     std::uint32_t m_lPosition = 1;
     int m_lSortKind = 0;
-    std::uint8_t m_MediaType = 0;
+    KrdMediaType m_MediaType{};
 };

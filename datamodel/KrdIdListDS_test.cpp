@@ -55,8 +55,9 @@ protected:
             ASSERT_TRUE(
                 table.AppendStart() == 0 && table.Blank() == 0 &&
                 table.AssignUInt32("ID", row.m_lId) == 0 && table.AssignString("NAME", name) == 0 &&
-                table.AssignString("NAMESORT", name) == 0 && table.AssignByte("DOTYPE", 4) == 0 &&
-                table.AssignByte("MEDIATYP", row.m_MediaType) == 0 &&
+                table.AssignString("NAMESORT", name) == 0 &&
+                table.AssignByte("DOTYPE", StoredDOType(KrdDOType::kQLMedia)) == 0 &&
+                table.AssignByte("MEDIATYP", KrdKindByte::Copied(row.m_MediaType)) == 0 &&
                 table.AssignUInt32("MEDIADBID", row.m_lMediaDBID) == 0 &&
                 table.AssignByte("DUPLICAT", static_cast<std::uint8_t>(row.m_cDuplicate)) == 0 &&
                 table.Append() == 0);
@@ -76,9 +77,9 @@ protected:
     std::unique_ptr<List> OpenList(const std::vector<std::uint32_t>& in_Ids,
                                    std::uint8_t in_MediaType = 0, int in_lSortKind = 1) {
         auto pList = std::make_unique<List>(0);
-        EXPECT_TRUE(pList->Open(Base("media"), 1, 0, 0, true));
+        EXPECT_TRUE(pList->Open(Base("media"), 1, 0, KrdDOType::kPerRecord, true));
         pList->SetSortKind(in_lSortKind);
-        pList->SetMediaType(in_MediaType);
+        pList->SetMediaType(MediaTypeFromStored(in_MediaType));
         std::vector<std::uint8_t> bytes = Bytes(in_Ids);
         pList->SetSource(static_cast<std::uint32_t>(in_Ids.size()), bytes);
         return pList;
@@ -96,7 +97,7 @@ protected:
         auto pMedia = std::make_unique<KrdQLMediaDO>();
         pMedia->SetID(KrdLocalMOID(in_lId));
         pMedia->SetName(WidenText(in_Name));
-        pMedia->SetMediaType(in_lMediaType);
+        pMedia->SetMediaType(static_cast<KrdMediaType>(in_lMediaType));
         return pMedia;
     }
 };
@@ -114,7 +115,7 @@ TEST_F(KrdIdListDSTest, GoesToMediaObjectsAndMediaDatabaseRecords) {
     ASSERT_NE(nullptr, pMediaDB);
     EXPECT_EQ(7u, IdOf(*pMediaDB));
     EXPECT_EQ(3, pMediaDB->GetSortKind());
-    EXPECT_EQ(4, pMediaDB->GetMediaType());
+    EXPECT_EQ(KrdMediaType::kSound, pMediaDB->GetMediaType());
     // Of the two records of number 7, the one with the lowest sort key shows it.
     ASSERT_NE(nullptr, pMediaDB->GetAttachedMediaDO());
     EXPECT_EQ("aaa", NameOf(pRecord));
@@ -185,7 +186,7 @@ TEST_F(KrdIdListDSTest, FindByNameWithAMediaTypeSeeksTheMediaTag) {
     EXPECT_EQ("banana", NameOf(pList->FindByName(u"BANANA", 0, 0, false)));
     EXPECT_EQ("cherry", NameOf(pList->FindByName(u"c", 0, 0, false)));
     // Past the last key of the tag: its last record.
-    pList->SetMediaType(6);
+    pList->SetMediaType(KrdMediaType::kPhoto);
     EXPECT_EQ("delta", NameOf(pList->FindByName(u"zzz", 0, 0, false)));
 }
 
@@ -239,7 +240,7 @@ TEST(MediaTypeSortKey, ReordersLowBytesFourToSixOnly) {
                                          {3, 3},         {7, 7},         {0, 0},
                                          {0x104, 0x106}, {0x205, 0x204}, {0x7F06, 0x7F05}};
     for (const auto& [lType, lKey] : cases) {
-        EXPECT_EQ(lKey, MediaTypeSortKey(lType)) << lType;
+        EXPECT_EQ(lKey, MediaTypeSortKey(static_cast<KrdMediaType>(lType))) << lType;
     }
 }
 

@@ -22,7 +22,7 @@ class KrdListDSTest : public DataSourceTest {
 protected:
     // A tag list in the order of in_pTag over the table at in_Base, building annotation objects.
     std::unique_ptr<KrdTagListDS> OpenList(const wstring& in_Base, const char* in_pTag = "ID",
-                                           int in_lDOType = KrdDOType::kAnnotation) {
+                                           KrdDOType in_lDOType = KrdDOType::kAnnotation) {
         auto pList = std::make_unique<KrdTagListDS>(0);
         pList->SetTagName(in_pTag);
         EXPECT_TRUE(pList->Open(in_Base, 1, 0, in_lDOType, true));

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "storage/KrdMediaType.h"
+
 class KrdDO;
 class KrdQryHitSource;
 
@@ -29,7 +31,7 @@ public:
     // The number of annotations attached to the item.
     virtual std::uint16_t GetAnnotationCount() const = 0;
     // The media type code ("MEDIATYP"); 0 for an object that read none.
-    virtual int GetMediaType() const = 0;
+    virtual KrdMediaType GetMediaType() const = 0;
     // The parent record as a new object; null for none.
     virtual std::unique_ptr<KrdDO> GetParent() const = 0;
 };

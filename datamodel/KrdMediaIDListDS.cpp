@@ -48,10 +48,11 @@ std::unique_ptr<KrdDO> KrdMediaIDListDS::FindByName(const wstring& in_Name, int,
     NormaliseText(key, 255);
     // A seek that finds no exact key leaves the table on the first key after the searched one,
     // or at the end: what stands there is checked below.
-    static_cast<void>(pTable->SeekByteString(GetMediaType(), key, GetTagName(), true));
+    static_cast<void>(pTable->SeekByteString(StoredMediaType(GetMediaType()).GetValue(), key,
+                                             GetTagName(), true));
     char cMediaType = 0;
     const bool bRead = !pTable->IsEof() && pTable->GetChar(kMediaTypeField, cMediaType) == 0;
-    if (!bRead || static_cast<std::uint8_t>(cMediaType) != GetMediaType()) {
+    if (!bRead || MediaTypeFromStored(static_cast<std::uint8_t>(cMediaType)) != GetMediaType()) {
         if (!in_bAllowLast) {
             return nullptr;
         }

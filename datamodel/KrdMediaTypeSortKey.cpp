@@ -1,18 +1,23 @@
 #include "datamodel/KrdMediaTypeSortKey.h"
 
-#include "storage/KrdMediaType.h"
+namespace {
 
-int MediaTypeSortKey(int in_lMediaType) {
-    const int lLow = in_lMediaType & 0xFF;
-    const int lUpper = in_lMediaType & ~0xFF;
-    switch (lLow) {
+// The type's number with its low byte replaced by that of in_Low.
+int WithLowByte(KrdMediaType in_Type, KrdMediaType in_Low) {
+    return static_cast<int>((KindNumber(in_Type) & ~0xFFu) | KindNumber(in_Low));
+}
+
+}  // namespace
+
+int MediaTypeSortKey(KrdMediaType in_lMediaType) {
+    switch (MediaTypeFromStored(StoredMediaType(in_lMediaType).GetValue())) {
         case KrdMediaType::kSound:
-            return lUpper | KrdMediaType::kPhoto;
+            return WithLowByte(in_lMediaType, KrdMediaType::kPhoto);
         case KrdMediaType::kMusic:
-            return lUpper | KrdMediaType::kSound;
+            return WithLowByte(in_lMediaType, KrdMediaType::kSound);
         case KrdMediaType::kPhoto:
-            return lUpper | KrdMediaType::kMusic;
+            return WithLowByte(in_lMediaType, KrdMediaType::kMusic);
         default:
-            return in_lMediaType;
+            return static_cast<int>(KindNumber(in_lMediaType));
     }
 }

@@ -104,9 +104,10 @@ bool KrdQryTypeDO::ReadRecord(KrdTable& io_Table) {
     // A blank type field reads as no type.
     wstring type;
     static_cast<void>(io_Table.GetString("QRYTYPE", type));
-    m_lQueryType = type.empty() ? 0 : static_cast<std::uint8_t>(type[0]);
+    m_lQueryType = type.empty() ? KrdQueryType::kNone
+                                : QueryTypeFromStored(static_cast<std::uint8_t>(type[0]));
     // Rows of older tables name the two text zones without a type code.
-    if (m_lQueryType == 0) {
+    if (m_lQueryType == KrdQueryType::kNone) {
         if (m_QueryName == QueryNameTitle) {
             m_lQueryType = KrdQueryType::kTitle;
         } else if (m_QueryName == QueryNameText) {
@@ -118,7 +119,7 @@ bool KrdQryTypeDO::ReadRecord(KrdTable& io_Table) {
 
 bool KrdQryTypeDO::WriteRecord(KrdTable& io_Table) {
     return StoreString(io_Table, "QRYNAME", m_QueryName) &&
-           StoreByte(io_Table, "QRYTYPE", static_cast<std::uint8_t>(m_lQueryType & 0xFF)) &&
+           StoreByte(io_Table, "QRYTYPE", StoredQueryType(m_lQueryType)) &&
            KrdDO::WriteRecord(io_Table);
 }
 
@@ -181,8 +182,8 @@ KrdQryIDDO::KrdQryIDDO() {
     m_lChildDSType = KrdDSType::kNoChildren;
 }
 
-KrdQryIDDO::KrdQryIDDO(std::uint32_t in_lMediaType) : KrdQryIDDO() {
-    m_pMediaTypeID = std::make_unique<KrdMediaTypeID>(in_lMediaType);
+KrdQryIDDO::KrdQryIDDO(KrdMediaType in_lMediaType) : KrdQryIDDO() {
+    m_pMediaTypeID = std::make_unique<KrdMediaTypeID>(KindNumber(in_lMediaType));
 }
 
 KrdQryIDDO::KrdQryIDDO(const KrdQryIDDO& in_Other)
@@ -249,8 +250,9 @@ wstring& KrdQryIDDO::GetQueryValue(wstring& io_Out) const {
     return io_Out;
 }
 
-std::uint32_t KrdQryIDDO::GetMediaTypeValue() const {
-    return m_pMediaTypeID ? m_pMediaTypeID->GetValue() : 0;
+KrdMediaType KrdQryIDDO::GetMediaTypeValue() const {
+    return m_pMediaTypeID ? MediaTypeFromStored(m_pMediaTypeID->GetValue())
+                          : KrdMediaType::kUndefined;
 }
 
 // ---- KrdQryDateDO

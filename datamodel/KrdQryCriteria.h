@@ -20,6 +20,7 @@
 #include "datamodel/KrdHierarchicalDO.h"
 #include "datamodel/KrdQueryType.h"
 #include "foundation/KruDate.h"
+#include "storage/KrdMediaType.h"
 
 // The query names of the query kinds.
 extern const wstring QueryNameKeyword;
@@ -71,11 +72,11 @@ public:
     bool SetID(const KrdDOID& in_ID) override;
 
     wstring GetQueryName() const { return m_QueryName; }
-    std::int32_t GetQueryType() const { return m_lQueryType; }
+    KrdQueryType GetQueryType() const { return m_lQueryType; }
 
 private:
     wstring m_QueryName;
-    std::int32_t m_lQueryType = 0;
+    KrdQueryType m_lQueryType = KrdQueryType::kNone;
 };
 
 // A free text searched for, or a string hit of a result table with its count (DO type 6).
@@ -107,7 +108,7 @@ private:
 class KrdQryIDDO : public KrdDO {
 public:
     KrdQryIDDO();
-    explicit KrdQryIDDO(std::uint32_t in_lMediaType);
+    explicit KrdQryIDDO(KrdMediaType in_lMediaType);
     KrdQryIDDO(const KrdQryIDDO& in_Other);
     ~KrdQryIDDO() override;
 
@@ -126,8 +127,8 @@ public:
     // The media type's search word ("QLMED" and the value); empty when none is held.
     wstring& GetQueryValue(wstring& io_Out) const override;
 
-    // The media type; 0 when none is held.
-    std::uint32_t GetMediaTypeValue() const;
+    // The media type; KrdMediaType::kUndefined when none is held.
+    KrdMediaType GetMediaTypeValue() const;
     KrdDSFactory* GetOwner() const { return m_pOwner; }
 
 private:

@@ -42,7 +42,8 @@ protected:
         ASSERT_EQ(0, io_Table.AssignString("NAME", u"row"));
         ASSERT_EQ(0, io_Table.AssignString("QRYNAME", in_QueryName));
         if (in_lType >= 0) {
-            ASSERT_EQ(0, io_Table.AssignByte("QRYTYPE", static_cast<std::uint8_t>(in_lType)));
+            ASSERT_EQ(0, io_Table.AssignByte(
+                             "QRYTYPE", KrdKindByte::Copied(static_cast<std::uint8_t>(in_lType))));
         }
         ASSERT_EQ(0, io_Table.Append());
     }
@@ -71,7 +72,7 @@ TEST_F(QryCriteriaTableTest, TypeReadFromRowFillsMissingCodesOfTextZones) {
         KrdQryTypeDO type;
         EXPECT_TRUE(type.ReadRecord(*pTable));
         EXPECT_EQ(type.GetQueryName(), wstring(test.m_pName));
-        EXPECT_EQ(type.GetQueryType(), test.m_lExpected);
+        EXPECT_EQ(KindNumber(type.GetQueryType()), test.m_lExpected);
         EXPECT_EQ(type.GetName(), u"row");
     }
     EXPECT_EQ(lIndex, 8);
@@ -89,7 +90,7 @@ TEST_F(QryCriteriaTableTest, TypeWritesItsNameAndCodeAndReadsThemBack) {
     KrdQryTypeDO read;
     ASSERT_TRUE(read.ReadRecord(*pTable));
     EXPECT_EQ(read.GetQueryName(), u"SUBJECT");
-    EXPECT_EQ(read.GetQueryType(), 2);
+    EXPECT_EQ(read.GetQueryType(), KrdQueryType::kSubject);
     EXPECT_EQ(read.GetName(), u"Subjects");
 }
 
@@ -113,7 +114,7 @@ TEST_F(QryCriteriaTableTest, HitsReadTheirCountsAndIds) {
 
     KrdQryIDDO media;
     ASSERT_TRUE(media.ReadRecord(*pTable));
-    EXPECT_EQ(media.GetMediaTypeValue(), 42u);
+    EXPECT_EQ(KindNumber(media.GetMediaTypeValue()), 42u);
     EXPECT_EQ(QueryValue(media), "QLMED2a");  // 42 as two hexadecimal digits
 
     KrdQryHierarchicalDO node;
@@ -142,7 +143,7 @@ TEST(KrdQryCriteriaTest, QueryKindsGiveNamesAndTypes) {
           Case{5, u"MEDIA", 4}, Case{7, u"", 0}, Case{0, u"", 0}}) {
         KrdQryTypeDO type(test.m_lKind);
         EXPECT_EQ(type.GetQueryName(), wstring(test.m_pName)) << test.m_lKind;
-        EXPECT_EQ(type.GetQueryType(), test.m_lType) << test.m_lKind;
+        EXPECT_EQ(KindNumber(type.GetQueryType()), test.m_lType) << test.m_lKind;
         EXPECT_EQ(QueryValue(type), "");
     }
 }
@@ -175,9 +176,9 @@ TEST(KrdQryCriteriaTest, MediaTypeIdsAreOwnedCreatedOnDemandAndChecked) {
     KrdQryIDDO none;
     // Without a media type nothing is dereferenced: no word, value 0.
     EXPECT_EQ(QueryValue(none), "");
-    EXPECT_EQ(none.GetMediaTypeValue(), 0u);
+    EXPECT_EQ(KindNumber(none.GetMediaTypeValue()), 0u);
     EXPECT_EQ(none.GetID(nullptr, false), nullptr);
-    KrdQryIDDO withType(3);
+    KrdQryIDDO withType(static_cast<KrdMediaType>(3));
     EXPECT_FALSE(none.IsSame(withType));
     EXPECT_FALSE(withType.IsSame(none));
 
@@ -188,21 +189,21 @@ TEST(KrdQryCriteriaTest, MediaTypeIdsAreOwnedCreatedOnDemandAndChecked) {
 
     EXPECT_FALSE(withType.SetID(KrdDOID(9)));
     EXPECT_TRUE(withType.SetID(KrdMediaTypeID(9)));
-    EXPECT_EQ(withType.GetMediaTypeValue(), 9u);
+    EXPECT_EQ(KindNumber(withType.GetMediaTypeValue()), 9u);
 
     // A clone holds its own id: the original may die first.
-    auto pOriginal = std::make_unique<KrdQryIDDO>(12);
+    auto pOriginal = std::make_unique<KrdQryIDDO>(KrdMediaType::kUrl);
     KrdDSFactory* pOwner = reinterpret_cast<KrdDSFactory*>(&withType);
     pOriginal->SetOwner(pOwner);
     std::unique_ptr<KrdDO> pClone = pOriginal->Clone();
     EXPECT_TRUE(pOriginal->IsSame(*pClone));
     pOriginal.reset();
     auto& clone = dynamic_cast<KrdQryIDDO&>(*pClone);
-    EXPECT_EQ(clone.GetMediaTypeValue(), 12u);
+    EXPECT_EQ(KindNumber(clone.GetMediaTypeValue()), 12u);
     EXPECT_EQ(clone.GetOwner(), pOwner);
 
     // Same value but another name: not the same criterion.
-    KrdQryIDDO named(12);
+    KrdQryIDDO named(static_cast<KrdMediaType>(12));
     named.SetName(u"other");
     EXPECT_FALSE(clone.IsSame(named));
 }
@@ -221,7 +222,7 @@ TEST(KrdQryCriteriaTest, HierarchyNodesFormatAndCompareTheirIds) {
     KrdQryHierarchicalDO node(7);
     EXPECT_FALSE(none.IsSameID(node));
     EXPECT_FALSE(node.IsSameID(none));
-    EXPECT_FALSE(node.IsSameID(KrdQryIDDO(7)));
+    EXPECT_FALSE(node.IsSameID(KrdQryIDDO(static_cast<KrdMediaType>(7))));
     EXPECT_TRUE(node.IsSameID(KrdQryHierarchicalDO(7)));
     EXPECT_TRUE(none.SetID(KrdMediaTypeID(7)));  // any identifier
     EXPECT_TRUE(none.IsSame(node));

@@ -89,7 +89,7 @@ TEST_F(QryIDDSTest, WalksOnlyTheHits) {
     EXPECT_EQ(m_Source.Previous(pPrevious.get()), nullptr);
     EXPECT_EQ(SourceName(m_Source.FindByName(u"y", 3, 3, false).get()), "Z");
     EXPECT_EQ(SourceName(m_Source.FindByName(u"X", 0, 0, false).get()), "X");
-    KrdQryIDDO unlisted(9);
+    KrdQryIDDO unlisted(static_cast<KrdMediaType>(9));
     EXPECT_EQ(m_Source.Next(&unlisted), nullptr);
     int lFirst = 5;
     int lSecond = 5;
@@ -100,7 +100,7 @@ TEST_F(QryIDDSTest, WalksOnlyTheHits) {
 }
 
 TEST_F(QryIDDSTest, RemoveCurrentTakesTheHitOut) {
-    KrdQryIDDO y(3);
+    KrdQryIDDO y(static_cast<KrdMediaType>(3));
     EXPECT_FALSE(m_Source.RemoveCurrent(y));
     std::unique_ptr<KrdDO> pFirst = m_Source.First();
     ASSERT_TRUE(m_Source.RemoveCurrent(*pFirst));

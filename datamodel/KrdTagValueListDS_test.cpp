@@ -32,7 +32,7 @@ protected:
         auto pList = std::make_unique<KrdTagValueListDS>(12);
         pList->SetTagName("TREE");
         pList->SetKey(in_lParent, in_lSecond, in_lKind);
-        EXPECT_TRUE(pList->Open(in_Base, 1, 0, 14, true));
+        EXPECT_TRUE(pList->Open(in_Base, 1, 0, KrdDOType::kAnnotation, true));
         return pList;
     }
 };

@@ -404,8 +404,9 @@ KreMediaTypesHandler::KreMediaTypesHandler(std::int32_t)
 
 KreMediaTypesHandler::~KreMediaTypesHandler() = default;
 
-bool KreMediaTypesHandler::IsFilterable(std::uint32_t in_lCode) {
-    return (in_lCode >= 1 && in_lCode <= 8) || in_lCode >= 100;
+bool KreMediaTypesHandler::IsFilterable(KrdMediaType in_lCode) {
+    return (in_lCode >= KrdMediaType::kAnimation && in_lCode <= KrdMediaType::kVideo) ||
+           IsListedMediaType(in_lCode);
 }
 
 std::int16_t KreMediaTypesHandler::CountFilterableTypes() {
@@ -431,29 +432,29 @@ bool KreMediaTypesHandler::RegisterListedTypes() {
     for (KrdDO* pDO = walk.GoToFirst(); pDO != nullptr; pDO = walk.GoToNext()) {
         auto* pType = dynamic_cast<KrdQryIDDO*>(pDO);
         if (pType != nullptr && IsFilterable(pType->GetMediaTypeValue())) {
-            AppendEnabledRecord(pType->GetMediaTypeValue());
+            AppendEnabledRecord(KindNumber(pType->GetMediaTypeValue()));
         }
     }
     return true;
 }
 
-bool KreMediaTypesHandler::SetTypeEnabled(std::uint32_t in_lCode, bool in_bEnabled) {
-    if (MediaTypeFilterRecord* pRecord = FindFilterRecord(in_lCode)) {
+bool KreMediaTypesHandler::SetTypeEnabled(KrdMediaType in_lCode, bool in_bEnabled) {
+    if (MediaTypeFilterRecord* pRecord = FindFilterRecord(KindNumber(in_lCode))) {
         pRecord->m_bEnabled = in_bEnabled ? 1 : 0;
         return true;
     }
     if (IsFilterable(in_lCode)) {
-        AppendEnabledRecord(in_lCode);
+        AppendEnabledRecord(KindNumber(in_lCode));
     }
     return false;
 }
 
-bool KreMediaTypesHandler::IsTypeEnabled(std::uint32_t in_lCode) {
-    if (const MediaTypeFilterRecord* pRecord = FindFilterRecord(in_lCode)) {
+bool KreMediaTypesHandler::IsTypeEnabled(KrdMediaType in_lCode) {
+    if (const MediaTypeFilterRecord* pRecord = FindFilterRecord(KindNumber(in_lCode))) {
         return pRecord->m_bEnabled != 0;
     }
     if (IsFilterable(in_lCode)) {
-        AppendEnabledRecord(in_lCode);
+        AppendEnabledRecord(KindNumber(in_lCode));
     }
     return true;
 }
@@ -473,7 +474,7 @@ bool KreMediaTypesHandler::ApplyFilter() {
         KrnDONav walk(*m_pListNav, true);
         for (KrdQryIDDO* pType = FirstMediaType(walk); pType != nullptr;
              pType = dynamic_cast<KrdQryIDDO*>(walk.GoToNext())) {
-            const std::uint32_t lCode = pType->GetMediaTypeValue();
+            const KrdMediaType lCode = pType->GetMediaTypeValue();
             if (!IsFilterable(lCode) || !IsTypeEnabled(lCode)) {
                 continue;
             }

@@ -18,6 +18,7 @@
 
 #include "Navigator/Source/KrnNavigatorType.h"
 #include "foundation/WideString.h"
+#include "storage/KrdMediaType.h"
 
 class KrdDO;
 class KrdMediaDO;
@@ -156,7 +157,7 @@ public:
     ~KreMediaTypesHandler() override;
 
     // Media type codes 1 to 8 and from 100 on can be filtered; the others always pass.
-    static bool IsFilterable(std::uint32_t in_lCode);
+    static bool IsFilterable(KrdMediaType in_lCode);
     // The number of filterable types the list holds (walked from its first media type for as
     // long as the objects are media types).
     std::int16_t CountFilterableTypes();
@@ -164,10 +165,10 @@ public:
     bool RegisterListedTypes();
     // The record of the code takes the flag (true). A code without a record: false; a
     // filterable one gets an enabled record (the flag is not applied).
-    static bool SetTypeEnabled(std::uint32_t in_lCode, bool in_bEnabled);
+    static bool SetTypeEnabled(KrdMediaType in_lCode, bool in_bEnabled);
     // The record's flag; a filterable code without a record gets an enabled one (true); a
     // code that cannot be filtered is always enabled.
-    static bool IsTypeEnabled(std::uint32_t in_lCode);
+    static bool IsTypeEnabled(KrdMediaType in_lCode);
     // The number of filter records, and their removal (a new library, tests).
     static std::size_t GetFilterRecordCount();
     static void ClearFilter();

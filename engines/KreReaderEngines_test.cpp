@@ -147,10 +147,11 @@ TEST_F(ReaderEnginesTest, ImagePairsByObjectKind) {
         {6, {8, -2}},    {7, {11, -2}},  {8, {9, -2}},    {9, {4, -2}},    {10, {4, -2}},
         {12, {13, 13}},  {14, {22, -2}}, {16, {24, 24}},  {18, {25, 25}},  {0, {-2, -2}},
         {11, {-2, -2}},  {99, {-2, -2}}, {100, {30, 30}}, {104, {-1, -1}}, {105, {31, 31}},
-        {106, {-1, -1}},
+        {106, {-1, -1}}, {0x80000064u, {-2, -2}},  // a type with its top bit set is below 100
     };
     for (const MediaCase& c : mediaCases) {
-        EXPECT_EQ(c.m_Pair, KreTopicEngine::GetMediaTypeImage(c.m_lCode)) << c.m_lCode;
+        EXPECT_EQ(c.m_Pair, KreTopicEngine::GetMediaTypeImage(static_cast<KrdMediaType>(c.m_lCode)))
+            << c.m_lCode;
     }
 
     KreTopicEngine& topic = *m_pEngine->GetTopicEngine();
@@ -340,11 +341,12 @@ TEST_F(ReaderEnginesTest, MediaTypeFilter) {
     };
     for (const Case& c : cases) {
         const bool bAnswer = c.m_lSet < 0
-                                 ? KreMediaTypesHandler::IsTypeEnabled(c.m_lCode)
-                                 : KreMediaTypesHandler::SetTypeEnabled(c.m_lCode, c.m_lSet != 0);
+                                 ? KreMediaTypesHandler::IsTypeEnabled(static_cast<KrdMediaType>(c.m_lCode))
+                                 : KreMediaTypesHandler::SetTypeEnabled(static_cast<KrdMediaType>(c.m_lCode),
+                                                                       c.m_lSet != 0);
         EXPECT_EQ(c.m_bAnswer, bAnswer) << c.m_pStep;
         EXPECT_EQ(c.m_lRecordsAfter, KreMediaTypesHandler::GetFilterRecordCount()) << c.m_pStep;
-        EXPECT_EQ(c.m_bEnabledAfter, KreMediaTypesHandler::IsTypeEnabled(c.m_lCode)) << c.m_pStep;
+        EXPECT_EQ(c.m_bEnabledAfter, KreMediaTypesHandler::IsTypeEnabled(static_cast<KrdMediaType>(c.m_lCode))) << c.m_pStep;
     }
 
     // Every listed type disabled: no condition, the display gets no query.
@@ -355,7 +357,7 @@ TEST_F(ReaderEnginesTest, MediaTypeFilter) {
     const std::int16_t sFilterable = handler.CountFilterableTypes();
     EXPECT_EQ(lBefore + static_cast<std::size_t>(sFilterable),
               KreMediaTypesHandler::GetFilterRecordCount());
-    std::vector<std::uint32_t> listed;
+    std::vector<KrdMediaType> listed;
     KrnDONav walk(*handler.GetListNav(), true);
     for (KrdDO* pDO = walk.GoToFirst(); pDO != nullptr; pDO = walk.GoToNext()) {
         if (auto* pType = dynamic_cast<KrdQryIDDO*>(pDO)) {
@@ -368,7 +370,7 @@ TEST_F(ReaderEnginesTest, MediaTypeFilter) {
     EXPECT_TRUE(handler.GetQuery()->IsMediaSearch());
     // One enabled filterable type: one condition without connector.
     std::size_t lEnabled = 0;
-    for (std::uint32_t lCode : listed) {
+    for (KrdMediaType lCode : listed) {
         if (KreMediaTypesHandler::IsFilterable(lCode) && lEnabled == 0) {
             KreMediaTypesHandler::SetTypeEnabled(lCode, true);
             ++lEnabled;

@@ -55,7 +55,7 @@ std::string DumpQuery(KrdQuery& in_Query) {
         const KrdQueryCondition& condition = *in_Query.GetCondition(i);
         dump += std::string(" ") + condition.GetConnector() + " " +
                 NarrowText(condition.GetFieldType().GetQueryName()) + "/" +
-                std::to_string(condition.GetFieldType().GetQueryType()) + " " +
+                std::to_string(KindNumber(condition.GetFieldType().GetQueryType())) + " " +
                 DumpCriterion(condition.GetCriterion()) + (condition.IsNegated() ? " not" : "") +
                 " g" + std::to_string(condition.GetGrouping()) + ";";
     }

@@ -233,14 +233,14 @@ void KreSearchTabEngine::GetTextCriterionName(wstring& io_Name) {
     }
 }
 
-std::int32_t KreSearchTabEngine::GetCriterionType(const wstring& in_Name) {
+KrdQueryType KreSearchTabEngine::GetCriterionType(const wstring& in_Name) {
     for (KrdQryTypeDO* pCriterion = FirstCriterion(); pCriterion != nullptr;
          pCriterion = NextCriterion()) {
         if (CriterionDisplayName(*pCriterion) == in_Name) {
             return pCriterion->GetQueryType();
         }
     }
-    return 0;
+    return KrdQueryType::kNone;
 }
 
 // ---- Handlers --------------------------------------------------------------------------------
@@ -510,7 +510,7 @@ KreImagePair KreSearchTabEngine::ClassifyDO(KrdDO* in_pDO) {
         return kRootImage;
     }
     if (auto* pMedia = dynamic_cast<KrdMediaDO*>(in_pDO)) {
-        const int lType = pMedia->GetMediaType();
+        const KrdMediaType lType = pMedia->GetMediaType();
         if ((lType == KrdMediaType::kText || lType == KrdMediaType::kNone) &&
             pMedia->GetLevel() == 1 && pMedia->GetBookDO() != nullptr) {
             const KreImagePair image = GetBookImage(pMedia);

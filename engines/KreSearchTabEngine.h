@@ -22,6 +22,7 @@
 #include <memory>
 #include <vector>
 
+#include "datamodel/KrdQueryType.h"
 #include "engines/KreTreeEngine.h"
 #include "foundation/WideString.h"
 
@@ -108,8 +109,9 @@ public:
     bool GetCurrentQueryName(wstring& io_Name);
     // The display name of the first "TEXT" criterion; empty when there is none.
     void GetTextCriterionName(wstring& io_Name);
-    // The query type code of the first criterion of the display name; 0 when none has it.
-    std::int32_t GetCriterionType(const wstring& in_Name);
+    // The query type of the first criterion of the display name; KrdQueryType::kNone when none
+    // has it.
+    KrdQueryType GetCriterionType(const wstring& in_Name);
 
     // ---- Handlers --------------------------------------------------------------------------
     // Starts a search with the current criterion: the current and the process-wide current

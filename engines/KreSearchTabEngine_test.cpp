@@ -135,7 +135,8 @@ protected:
             ASSERT_TRUE(table.AppendStart() == 0 && table.Blank() == 0 &&
                         table.AssignString("NAME", row.m_pName) == 0 &&
                         table.AssignString("QRYNAME", row.m_pQueryName) == 0 &&
-                        table.AssignByte("QRYTYPE", row.m_Type) == 0 && table.Append() == 0);
+                        table.AssignByte("QRYTYPE", KrdKindByte::Copied(row.m_Type)) == 0 &&
+                        table.Append() == 0);
         }
     }
 
@@ -369,7 +370,7 @@ TEST_F(SearchTabEngineTest, CriterionNamesSelectTheirHandlers) {
         std::int32_t m_lType;
     } kTypes[] = {{u"Era", 7}, {u"Title", 5}, {u"Full Text", 6}, {u"Odd", 9}, {u"None", 0}};
     for (const auto& test : kTypes) {
-        EXPECT_EQ(m_pSearch->GetCriterionType(test.m_pName), test.m_lType)
+        EXPECT_EQ(KindNumber(m_pSearch->GetCriterionType(test.m_pName)), test.m_lType)
             << NarrowText(test.m_pName);
     }
 }
@@ -659,16 +660,16 @@ protected:
                 KrdTable& table = *tree.GetTable();
                 for (const auto& [lID, name] :
                      {std::pair<std::uint32_t, wstring>{1, marsh.m_Title}, {2, u"Introduction"}}) {
-                    CheckSample(table.AppendStart() == 0 && table.Blank() == 0 &&
-                                    table.AssignUInt32("ID", lID) == 0 &&
-                                    table.AssignString("NAME", name) == 0 &&
-                                    table.AssignUInt32("PARENTID", lID == 1 ? 0 : 1) == 0 &&
-                                    table.AssignUInt32("CHILDNUM", 1) == 0 &&
-                                    table.AssignUInt32("NUMCHILD", lID == 1 ? 1 : 0) == 0 &&
-                                    table.AssignByte("DOTYPE", 4) == 0 &&
-                                    table.AssignString("DUPLICAT", u"0") == 0 &&
-                                    table.Append() == 0,
-                                "the tree of the third book");
+                    CheckSample(
+                        table.AppendStart() == 0 && table.Blank() == 0 &&
+                            table.AssignUInt32("ID", lID) == 0 &&
+                            table.AssignString("NAME", name) == 0 &&
+                            table.AssignUInt32("PARENTID", lID == 1 ? 0 : 1) == 0 &&
+                            table.AssignUInt32("CHILDNUM", 1) == 0 &&
+                            table.AssignUInt32("NUMCHILD", lID == 1 ? 1 : 0) == 0 &&
+                            table.AssignByte("DOTYPE", StoredDOType(KrdDOType::kQLMedia)) == 0 &&
+                            table.AssignString("DUPLICAT", u"0") == 0 && table.Append() == 0,
+                        "the tree of the third book");
                 }
                 std::unique_ptr<KrdTable> pLibrary = OpenExistingTable(
                     1, SampleKindPath(m_Library, KrdLibraryKind::kLibraryTable, lLocation));

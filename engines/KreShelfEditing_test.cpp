@@ -330,7 +330,7 @@ TEST_F(ShelfEditingTest, TheDefaultShelf) {
     ASSERT_TRUE(m_pEngine->FindInNav(&shelves, ShelfNamed(u"Recent \u00C9ditions").get(), true));
     auto* pDefault = dynamic_cast<KrdBookShelfDO*>(shelves.GetCurrentDO());
     ASSERT_NE(pDefault, nullptr);
-    EXPECT_EQ(pDefault->GetShelfType(), 4);
+    EXPECT_EQ(pDefault->GetShelfType(), KrdShelfType::kDefault);
     EXPECT_EQ(pDefault->GetDescription(), u"");
 
     // Only the default shelf left: the filtered navigator shows none.

@@ -261,7 +261,7 @@ TEST_F(ShelfEngineTest, AddingAShelfSortsTheBookcaseAndEveryNavigatorSeesIt) {
         const auto before = Bookcase();
         KrdBookShelfDO shelf;
         shelf.SetName(test.m_pName);
-        shelf.SetShelfType(test.m_lType);
+        shelf.SetShelfType(static_cast<KrdShelfType>(test.m_lType));
         KrdBookShelfDO* pAdded = nullptr;
         EXPECT_EQ(m_pEngine->AddShelf(pAdded, &shelf, test.m_bInsertAfter), test.m_lCode);
         if (test.m_lCode != KreShelfEngine::kShelfAdded) {

@@ -12,7 +12,7 @@
 namespace {
 
 // The last stored shelf of the shelf type, as a copy; null when there is none.
-std::unique_ptr<KrdDO> FindSpecialShelf(KrnControlTower* in_pTower, int in_lShelfType) {
+std::unique_ptr<KrdDO> FindSpecialShelf(KrnControlTower* in_pTower, KrdShelfType in_lShelfType) {
     KrnDONav shelves(in_pTower, KrnNavigatorType::kShelves, nullptr, nullptr, 1);
     for (KrdDO* pDO = shelves.GoToLast(); pDO != nullptr; pDO = shelves.GoToPrevious()) {
         const auto* pShelf = dynamic_cast<const KrdBookShelfDO*>(pDO);

@@ -136,7 +136,7 @@ KreImagePair KreTopicEngine::BookImage(KrdBookDO& in_Book) {
 KreImagePair KreTopicEngine::ClassifyDO(KrdDO* in_pDO) {
     if (auto* pMedia = dynamic_cast<KrdMediaDO*>(in_pDO)) {
         if (pMedia->GetPlacement() != kBookPlacement) {
-            return GetMediaTypeImage(static_cast<std::uint32_t>(pMedia->GetMediaType()));
+            return GetMediaTypeImage(pMedia->GetMediaType());
         }
         KrdBookDO* pBook = pMedia->GetBookDO();
         return pBook != nullptr ? BookImage(*pBook) : KreImagePair{0, 1};
@@ -163,9 +163,9 @@ KreImagePair KreTopicEngine::ClassifyDO(KrdDO* in_pDO) {
     return {};
 }
 
-KreImagePair KreTopicEngine::GetMediaTypeImage(std::uint32_t in_lMediaType) {
+KreImagePair KreTopicEngine::GetMediaTypeImage(KrdMediaType in_lMediaType) {
     constexpr std::int32_t kNone = KreImagePair::kNoImage;
-    switch (static_cast<std::int32_t>(in_lMediaType)) {
+    switch (in_lMediaType) {
         case KrdMediaType::kAnimation:
             return {5, kNone};
         case KrdMediaType::kFlag:
@@ -196,11 +196,13 @@ KreImagePair KreTopicEngine::GetMediaTypeImage(std::uint32_t in_lMediaType) {
         default:
             break;
     }
-    if (static_cast<std::int32_t>(in_lMediaType) <
-        static_cast<std::int32_t>(KrdMediaType::kFirstListed)) {
+    // A type with its top bit set counts as below the listed ones.
+    if (static_cast<std::int32_t>(KindNumber(in_lMediaType)) <
+        static_cast<std::int32_t>(KindNumber(KrdMediaType::kFirstListed))) {
         return {};
     }
-    const auto wIndex = static_cast<std::uint16_t>(in_lMediaType - KrdMediaType::kFirstListed);
+    const auto wIndex = static_cast<std::uint16_t>(KindNumber(in_lMediaType) -
+                                                   KindNumber(KrdMediaType::kFirstListed));
     const std::int32_t lImage =
         wIndex < s_MediaTypeImages.size() ? s_MediaTypeImages[wIndex] : KreImagePair::kUnregistered;
     return {lImage, lImage};

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "foundation/WideString.h"
+#include "storage/KrdMediaType.h"
 
 class KrdDO;
 class KrdBookDO;
@@ -86,7 +87,7 @@ public:
     virtual void SelectFirst();
 
     // The images of a media type code (codes 100 and above from the media-type image table).
-    static KreImagePair GetMediaTypeImage(std::uint32_t in_lMediaType);
+    static KreImagePair GetMediaTypeImage(KrdMediaType in_lMediaType);
     // A media object of a book: the book's image (kUnregistered, kNoImage beyond the table);
     // anything else: ClassifyDO.
     KreImagePair GetBookImage(KrdDO* in_pDO);

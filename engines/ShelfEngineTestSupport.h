@@ -163,7 +163,7 @@ protected:
     static std::unique_ptr<KrdBookShelfDO> ShelfNamed(const wstring& in_Name, int in_lType = 1) {
         auto pShelf = std::make_unique<KrdBookShelfDO>();
         pShelf->SetName(in_Name);
-        pShelf->SetShelfType(in_lType);
+        pShelf->SetShelfType(static_cast<KrdShelfType>(in_lType));
         return pShelf;
     }
 

@@ -58,11 +58,11 @@ bool IsMade(const auto& in_pObject) {
 // What each registered DO type makes: its class, and the DO type the object reports.
 struct Made {
     bool (*m_IsClass)(const std::unique_ptr<KrdDO>&);
-    int m_lDOType;
+    KrdDOType m_lDOType;
 };
 
-const std::map<int, Made>& EveryDOType() {
-    static const std::map<int, Made> table = {
+const std::map<KrdDOType, Made>& EveryDOType() {
+    static const std::map<KrdDOType, Made> table = {
         {KrdDOType::kBook, {IsMade<KrdBookDO>, KrdDOType::kBook}},
         {KrdDOType::kBinder, {IsMade<KrdBinderDO>, KrdDOType::kBinder}},
         {KrdDOType::kBookShelf, {IsMade<KrdBookShelfDO>, KrdDOType::kBookShelf}},
@@ -75,7 +75,7 @@ const std::map<int, Made>& EveryDOType() {
         {KrdDOType::kMediaDB, {IsMade<KrdMediaDBDO>, KrdDOType::kMediaDB}},
         {KrdDOType::kQLMediaUpdate, {IsMade<KrdQLMediaUpdateDO>, KrdDOType::kQLMediaUpdate}},
         // The purchase record keeps the base's type.
-        {KrdDOType::kBookRights, {IsMade<KrdBookRightsDO>, 0}},
+        {KrdDOType::kBookRights, {IsMade<KrdBookRightsDO>, KrdDOType::kPerRecord}},
         {KrdDOType::kAnnotation, {IsMade<KrdAnnotationDO>, KrdDOType::kAnnotation}},
         {KrdDOType::kAnnotationPacket,
          {IsMade<KrdAnnotationPacketDO>, KrdDOType::kAnnotationPacket}},
@@ -94,8 +94,9 @@ TEST(KrdRegisterAllTypesTest, EveryDOTypeOfTheSystemIsMadeAndNoOtherKey) {
     for (int lRound = 0; lRound < 2; ++lRound) {
         RegisterAllTypes();
         for (unsigned lType = 0; lType < KrdFactoryMakers::kDOTypes + 4; ++lType) {
-            std::unique_ptr<KrdDO> pObject = KrdFactory().CreateDO(lType);
-            auto it = EveryDOType().find(static_cast<int>(lType));
+            const auto type = static_cast<KrdDOType>(lType);
+            std::unique_ptr<KrdDO> pObject = KrdFactory().CreateDO(type);
+            auto it = EveryDOType().find(type);
             if (it == EveryDOType().end()) {
                 EXPECT_FALSE(pObject) << "DO type " << lType;
                 continue;
@@ -113,8 +114,8 @@ TEST(KrdRegisterAllTypesTest, EveryDOTypeOfTheSystemIsMadeAndNoOtherKey) {
 TEST(KrdRegisterAllTypesTest, EveryDOTypeAnswersItsKindAsTheCastDoes) {
     RegisterAllTypes();
     for (const auto& [lType, made] : EveryDOType()) {
-        SCOPED_TRACE(lType);
-        std::unique_ptr<KrdDO> pObject = KrdFactory().CreateDO(static_cast<unsigned>(lType));
+        SCOPED_TRACE(KindNumber(lType));
+        std::unique_ptr<KrdDO> pObject = KrdFactory().CreateDO(lType);
         ASSERT_TRUE(pObject);
         KrdDO& object = *pObject;
         const KrdDO& constObject = object;

@@ -105,7 +105,7 @@ bool HoldsIsbn(KrdTable& io_Table, const wstring& in_ISBN, const wstring& in_Pat
 // A list over the table at the path in the tag's order (record order without a tag), whose
 // records are swap records; throws code 9 when the table does not open, with the list's reason.
 template <class List>
-std::unique_ptr<List> OpenList(const wstring& in_Path, const char* in_pTag, int in_lDOType) {
+std::unique_ptr<List> OpenList(const wstring& in_Path, const char* in_pTag, KrdDOType in_lDOType) {
     auto pList = std::make_unique<List>(0);
     if constexpr (std::is_same_v<List, KrdTagListDS>) {
         pList->SetTagName(in_pTag);
@@ -218,7 +218,7 @@ void KrdSwap::BuildTable() {
     {
         auto pSource = OpenList<KrdSeqListDS>(sourcePath, nullptr, KrdDOType::kSwap);
         auto pProduct = OpenList<KrdTagListDS>(productPath, kIsbnTag, KrdDOType::kSwap);
-        auto pLibrary = OpenList<KrdTagListDS>(LibraryPath(), kIsbnTag, 0);
+        auto pLibrary = OpenList<KrdTagListDS>(LibraryPath(), kIsbnTag, KrdDOType::kPerRecord);
         KrdTable& product = *pProduct->GetTable();
         for (auto pObject = pSource->First(); pObject; pObject = pSource->Next()) {
             KrdSwapDO* pRecord = AsSwap(pObject.get());
@@ -528,7 +528,8 @@ void KrdSwap::MeasureBookSizes(const wstring& in_BookFolder, KrdSwapDO& io_Recor
 std::unique_ptr<KrdDO> KrdSwap::FindLibraryRecord(const KrdSwapDO& in_Record) {
     KrdTagListDS library(0);
     library.SetTagName(kIsbnTag);
-    if (!library.Open(LibraryPath(), 1, 0, 0, true) || library.GetTable() == nullptr ||
+    if (!library.Open(LibraryPath(), 1, 0, KrdDOType::kPerRecord, true) ||
+        library.GetTable() == nullptr ||
         !SeekIsbn(*library.GetTable(), in_Record.GetISBN()).IsDone()) {
         return nullptr;
     }

@@ -61,7 +61,7 @@ TEST_F(KrdSwapDOTest, ReadsAndWritesBothLayouts) {
     for (bool bProduct : {true, false}) {
         KrdTagListDS source(0);
         source.SetTagName("ISBN");
-        ASSERT_TRUE(source.Open(CreateSwap(bProduct), 1, 0, 19, true));
+        ASSERT_TRUE(source.Open(CreateSwap(bProduct), 1, 0, KrdDOType::kSwap, true));
         auto pObject = source.First();
         auto* pSwap = dynamic_cast<KrdSwapDO*>(pObject.get());
         ASSERT_NE(nullptr, pSwap);

@@ -183,7 +183,7 @@ protected:
                             table.AssignUInt32("ID", lId++) == 0 &&
                             table.AssignString("NAME", WidenText(book.m_Title)) == 0 &&
                             table.AssignString("BOOKPATH", WidenText(book.m_Isbn)) == 0 &&
-                            table.AssignByte("DOTYPE", 1) == 0 &&
+                            table.AssignByte("DOTYPE", StoredDOType(KrdDOType::kBook)) == 0 &&
                             table.AssignString("ISBN", WidenText(book.m_Isbn)) == 0 &&
                             table.Append() == 0);
             }

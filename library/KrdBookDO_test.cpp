@@ -187,7 +187,7 @@ protected:
             ASSERT_EQ(0, table.AssignString("BOOKPATH", row.m_pPath));
             ASSERT_EQ(0, table.AssignByte("BOOKTYPE", row.m_BookType));
             ASSERT_EQ(0, table.AssignByte("BOOKCHANGE", 7));
-            ASSERT_EQ(0, table.AssignByte("DOTYPE", row.m_DOType));
+            ASSERT_EQ(0, table.AssignByte("DOTYPE", KrdKindByte::Copied(row.m_DOType)));
             ASSERT_EQ(0, table.AssignString("TEMPNAME", row.m_pTemplate));
             ASSERT_EQ(0, table.AssignByte("TBLTYPE", row.m_TableType));
             ASSERT_EQ(0, table.AssignString("ISBN", row.m_pISBN));

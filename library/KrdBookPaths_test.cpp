@@ -62,7 +62,7 @@ protected:
             ASSERT_EQ(0, pTable->AssignUInt32("CHILDNUM", 1));
             ASSERT_EQ(0, pTable->AssignByte("MOTYPE", static_cast<std::uint8_t>(item[2])));
             ASSERT_EQ(0, pTable->AssignUInt32("MEDIADBID", item[3]));
-            ASSERT_EQ(0, pTable->AssignByte("DOTYPE", 4));
+            ASSERT_EQ(0, pTable->AssignByte("DOTYPE", StoredDOType(KrdDOType::kQLMedia)));
             ASSERT_EQ(0, pTable->Append());
         }
     }

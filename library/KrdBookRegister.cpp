@@ -91,7 +91,8 @@ bool KrdBookOperator::WriteLibraryRecord(bool in_bExisting) {
         table.AssignString("BOOKPATH", bookPath) == 0 &&
         table.AssignByte("BOOKTYPE", bookType) == 0 &&
         table.AssignByte("TBLTYPE", tableType) == 0 && table.AssignByte("BOOKSTAT", 0) == 0 &&
-        table.AssignByte("DOTYPE", KrdDOType::kBook) == 0 && table.AssignByte("NEWSTAT", 1) == 0;
+        table.AssignByte("DOTYPE", StoredDOType(KrdDOType::kBook)) == 0 &&
+        table.AssignByte("NEWSTAT", 1) == 0;
     if (!bAssigned || (!in_bExisting && table.Append() != 0)) {
         return TableFailed(&table, what);
     }

@@ -126,11 +126,12 @@ bool KrdBookOperator::AddHighlightQuery() {
             continue;
         }
         // The table keeps the cause of a failure; the answer says that one failed.
-        const bool bAdded = pTable->AppendStart() == 0 && pTable->Blank() == 0 &&
-                            pTable->AssignString("NAME", highlightName) == 0 &&
-                            pTable->AssignString("QRYNAME", kHighlightQueryName) == 0 &&
-                            pTable->AssignByte("QRYTYPE", KrdQueryType::kTitle) == 0 &&
-                            pTable->Append() == 0;
+        const bool bAdded =
+            pTable->AppendStart() == 0 && pTable->Blank() == 0 &&
+            pTable->AssignString("NAME", highlightName) == 0 &&
+            pTable->AssignString("QRYNAME", kHighlightQueryName) == 0 &&
+            pTable->AssignByte("QRYTYPE", StoredQueryType(KrdQueryType::kTitle)) == 0 &&
+            pTable->Append() == 0;
         bAllAdded = bAdded && bAllAdded;
     }
     return bAllAdded;

@@ -96,7 +96,7 @@ std::unique_ptr<T> KrdBook::MakeTreeSource(int in_lDSType) {
         return nullptr;
     }
     auto pSource = std::make_unique<T>(in_lDSType);
-    pSource->Attach(std::move(pTree), 0);
+    pSource->Attach(std::move(pTree), KrdDOType::kPerRecord);
     SetUpSource(*pSource, in_lDSType);
     return pSource;
 }
@@ -155,7 +155,7 @@ KrdDS* KrdBook::CreateDS(int in_lDSType, KrdDO*) {
                 return nullptr;
             }
             auto pSource = std::make_unique<KrdQueryDS>(KrdDSType::kQuery, this);
-            pSource->Attach(std::move(pTree), 0);
+            pSource->Attach(std::move(pTree), KrdDOType::kPerRecord);
             SetUpSource(*pSource, KrdDSType::kQuery);
             return pSource.release();
         }
@@ -333,7 +333,7 @@ KrdDS* KrdBook::CreateQueryValuesDS(KrdDO& io_Field) {
             return nullptr;
         }
     }
-    const std::int32_t lQueryType = pField->GetQueryType();
+    const KrdQueryType lQueryType = pField->GetQueryType();
     wstring tree;
     if (lQueryType == KrdQueryType::kSubject || lQueryType == KrdQueryType::kIdentifiers ||
         lQueryType == KrdQueryType::kMedia) {
@@ -345,7 +345,7 @@ KrdDS* KrdBook::CreateQueryValuesDS(KrdDO& io_Field) {
         }
     }
     std::unique_ptr<KrdDS> pSource;
-    int lDOType = 0;
+    KrdDOType lDOType = KrdDOType::kPerRecord;
     if (lQueryType == KrdQueryType::kKeyword) {
         auto pList = std::make_unique<KrdTagListDS>(KrdDSType::kQueryResult);
         pList->SetTagName("NAME");

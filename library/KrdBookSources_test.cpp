@@ -47,7 +47,7 @@ using quillora::testing::WinPath;
 struct SourceShape {
     const std::type_info* m_pClass;
     const char* m_pTag;
-    int m_lDOType;
+    KrdDOType m_lDOType;
     std::uint16_t m_wShares;
 };
 
@@ -88,13 +88,13 @@ TEST_F(BookSourcesTest, EveryTypeHasItsClassOrderAndCount) {
         SourceShape m_Shape;
     };
     const TypeCase cases[] = {
-        {3, {&typeid(KrdQueryDS), nullptr, 0, 0}},
+        {3, {&typeid(KrdQueryDS), nullptr, KrdDOType::kPerRecord, 0}},
         {4, {&typeid(KrdTagListDS), "QRYNAME", KrdDOType::kQryType, 0}},
-        {5, {&typeid(KrdHierarchicalDS), nullptr, 0, 1}},
-        {13, {&typeid(KrdTagListDS), "NAME", 0, 0}},
+        {5, {&typeid(KrdHierarchicalDS), nullptr, KrdDOType::kPerRecord, 1}},
+        {13, {&typeid(KrdTagListDS), "NAME", KrdDOType::kPerRecord, 0}},
         {15, {&typeid(KrdTagListDS), "NAME", KrdDOType::kAnnotation, 0}},
         {18, {&typeid(KrdTagListDS), "NAMEAUTHOR", KrdDOType::kAnnotationPacket, 0}},
-        {19, {&typeid(KrdHierarchicalListDS), nullptr, 0, 1}},
+        {19, {&typeid(KrdHierarchicalListDS), nullptr, KrdDOType::kPerRecord, 1}},
     };
     for (const TypeCase& test : cases) {
         SCOPED_TRACE(test.m_lType);
@@ -183,7 +183,7 @@ TEST_F(BookSourcesTest, AValueListsWhatBelongsToIt) {
         KrdDS* pSource = pBook->CreateDS(test.m_lType, test.m_pValue, nullptr);
         ExpectShape(*pBook, pSource, test.m_lType,
                     {&typeid(KrdTagValueListDS), test.m_pTag,
-                     test.m_lType == 12 ? 0 : KrdDOType::kAnnotation, 0});
+                     test.m_lType == 12 ? KrdDOType::kPerRecord : KrdDOType::kAnnotation, 0});
         auto* pList = dynamic_cast<KrdTagValueListDS*>(pSource);
         ASSERT_NE(nullptr, pList);
         EXPECT_EQ(test.m_lKey, pList->GetKeyValue());
@@ -239,7 +239,8 @@ TEST_F(BookSourcesTest, QueryFieldsListTheirValuesFromTheBookOrTheDisk) {
                             0, 0, 0));
         for (const auto& [lRecord, lType] : {std::pair{2, 3}, std::pair{3, 4}}) {
             ASSERT_EQ(0, pTypes->GoTo(lRecord));
-            ASSERT_EQ(0, pTypes->AssignByte("QRYTYPE", static_cast<std::uint8_t>(lType)));
+            ASSERT_EQ(0, pTypes->AssignByte("QRYTYPE",
+                                            KrdKindByte::Copied(static_cast<std::uint8_t>(lType))));
         }
         ASSERT_EQ(0, pTypes->Flush());
     }
@@ -263,7 +264,7 @@ TEST_F(BookSourcesTest, QueryFieldsListTheirValuesFromTheBookOrTheDisk) {
     auto field = [&](std::int32_t in_lType) -> KrdQryTypeDO& {
         for (const auto& pField : fields) {
             auto& query = dynamic_cast<KrdQryTypeDO&>(*pField);
-            if (query.GetQueryType() == in_lType) {
+            if (KindNumber(query.GetQueryType()) == in_lType) {
                 return query;
             }
         }
@@ -329,7 +330,8 @@ TEST_F(BookSourcesTest, QueryFieldsListTheirValuesFromTheBookOrTheDisk) {
     // A child list type other than 11 goes to CreateDS: the media object's is the shared tree.
     KrdQLMediaDO item;
     KrdDS* pShared = pBook->CreateChildDS(&item, nullptr);
-    ExpectShape(*pBook, pShared, 5, {&typeid(KrdHierarchicalDS), nullptr, 0, 1});
+    ExpectShape(*pBook, pShared, 5,
+                {&typeid(KrdHierarchicalDS), nullptr, KrdDOType::kPerRecord, 1});
     pBook->ReleaseDS(pShared);
 }
 

@@ -60,13 +60,15 @@ KrdDS* KrdBriefCase::CreateDS(int in_lDSType, KrdDO*) {
                 return nullptr;
             }
             auto pSource = std::make_unique<KrdTagValueListDS>(in_lDSType);
-            pSource->Attach(std::move(pTable), 0);
+            pSource->Attach(std::move(pTable), KrdDOType::kPerRecord);
             pSource->SetOwner(pLibrary);
             pSource->SetTagName("BINDIMP");
             // The "BINDIMP" key begins with the DOTYPE byte.
-            pSource->SetKey(in_lDSType == KrdDSType::kBinderImports ? KrdDOType::kLocalUrlMedia
-                                                                    : KrdDOType::kUrlMedia,
-                            kNoSecondKey, kKeyKind8);
+            pSource->SetKey(
+                StoredDOType(in_lDSType == KrdDSType::kBinderImports ? KrdDOType::kLocalUrlMedia
+                                                                     : KrdDOType::kUrlMedia)
+                    .GetValue(),
+                kNoSecondKey, kKeyKind8);
             return pSource.release();
         }
         case KrdDSType::kBriefcaseHits: {
@@ -75,7 +77,7 @@ KrdDS* KrdBriefCase::CreateDS(int in_lDSType, KrdDO*) {
                 return nullptr;
             }
             auto pSource = std::make_unique<KrdQueryDS>(KrdDSType::kBriefcaseHits, this);
-            pSource->Attach(std::move(pTable), 0);
+            pSource->Attach(std::move(pTable), KrdDOType::kPerRecord);
             pSource->SetOwner(pLibrary);
             pSource->SetDSType(KrdDSType::kBriefcaseHits);
             pSource->SetBookID(m_pBriefcaseID.get());
@@ -163,7 +165,7 @@ bool KrdBriefCase::RemoveBookEntries(KrdDO& io_Book) {
     if (pTree == nullptr) {
         return false;
     }
-    const KrdTreeEntryKey key{"BOOKID", pBookID->GetValue(), false, 0, 0};
+    const KrdTreeEntryKey key{"BOOKID", pBookID->GetValue(), false, 0, KrdDOType::kPerRecord};
     const bool bRemoved = RemoveLibraryTreeEntries(*m_pBriefcaseDS, path, m_lTableType, key);
     ReleaseDS(pTree);
     return bRemoved;
@@ -181,7 +183,8 @@ bool KrdBriefCase::RemoveMediaObjectEntries(std::uint32_t in_lMediaObjectID,
     if (pTree == nullptr) {
         return true;
     }
-    const KrdTreeEntryKey key{"FULLMOID", in_lBookID, true, in_lMediaObjectID, 0};
+    const KrdTreeEntryKey key{"FULLMOID", in_lBookID, true, in_lMediaObjectID,
+                              KrdDOType::kPerRecord};
     RemoveLibraryTreeEntries(*m_pBriefcaseDS, path, m_lTableType, key);
     ReleaseDS(pTree);
     return true;

@@ -46,7 +46,7 @@ struct BriefcaseRecord {
     std::uint32_t m_lParent;
     std::uint32_t m_lChildNumber;
     std::uint32_t m_lChildren;
-    std::uint8_t m_Type;
+    KrdDOType m_Type;
     std::uint32_t m_lBookId;
     std::uint32_t m_lMediaId;
     wstring m_Name;
@@ -112,7 +112,7 @@ protected:
                             table.AssignUInt32("PARENTID", record.m_lParent) == 0 &&
                             table.AssignUInt32("NUMCHILD", record.m_lChildren) == 0 &&
                             table.AssignUInt32("CHILDNUM", record.m_lChildNumber) == 0 &&
-                            table.AssignByte("DOTYPE", record.m_Type) == 0 &&
+                            table.AssignByte("DOTYPE", StoredDOType(record.m_Type)) == 0 &&
                             table.AssignUInt32("BOOKID", record.m_lBookId) == 0 &&
                             table.AssignUInt32("MOID", record.m_lMediaId) == 0 &&
                             table.AssignString("DESCRIPT", record.m_Description) == 0 &&
@@ -142,7 +142,7 @@ protected:
             EXPECT_EQ(0, pTable->GetString("DESCRIPT", record.m_Description));
             EXPECT_EQ(0, pTable->GetString("URL", record.m_Url));
             EXPECT_EQ(0, pTable->GetString("NAMESORT", record.m_NameSort));
-            record.m_Type = static_cast<std::uint8_t>(cType);
+            record.m_Type = DOTypeFromStored(static_cast<std::uint8_t>(cType));
             records.push_back(record);
         }
         return records;

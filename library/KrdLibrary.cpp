@@ -386,7 +386,7 @@ wstring KrdLibrary::FindBookByField(const wstring& in_Isbn) {
         return {};
     }
     KrdTagListDS swap(KrdDSType::kNone);
-    if (!swap.Open(path, 1, 1, 0, true) || !swap.SetTagName("ISBN")) {
+    if (!swap.Open(path, 1, 1, KrdDOType::kPerRecord, true) || !swap.SetTagName("ISBN")) {
         return {};
     }
     // The key is padded to the field's width, so that only the whole ISBN matches (the seek

@@ -68,7 +68,8 @@ KrdDS* KrdLibrary::MakeBookListDS() {
         return nullptr;
     }
     auto pSource = std::make_unique<KrdTagListDS>(KrdDSType::kBookList);
-    pSource->Open(path, m_lTableKind, kLibrarySourcesOpenMode, 0, kLibrarySourcesShareable);
+    pSource->Open(path, m_lTableKind, kLibrarySourcesOpenMode, KrdDOType::kPerRecord,
+                  kLibrarySourcesShareable);
     pSource->SetOwner(this);
     pSource->SetTagName("ID");
     return pSource.release();
@@ -97,7 +98,8 @@ KrdDS* KrdLibrary::MakeNetworkUsersDS() {
     }
     UpdatePathCache(path, true);
     auto pSource = std::make_unique<KrdTagListDS>(KrdDSType::kNetworkUsers);
-    pSource->Open(path, m_lTableKind, kLibrarySourcesOpenMode, 0, kLibrarySourcesShareable);
+    pSource->Open(path, m_lTableKind, kLibrarySourcesOpenMode, KrdDOType::kPerRecord,
+                  kLibrarySourcesShareable);
     pSource->SetTagName("ID");
     // Network users belong to no book and no library: no owner is set.
     pSource->SetDOType(KrdDOType::kNetworkUser);

@@ -37,8 +37,9 @@ bool FindTreeEntries(const wstring& in_Path, int in_lTableType, const KrdTreeEnt
     };
     for (bool bFound = Seek(true); bFound; bFound = Seek(false)) {
         char cType = 0;
-        if (in_Key.m_lDOType != 0 && (table.GetChar("DOTYPE", cType) != 0 ||
-                                      static_cast<std::uint8_t>(cType) != in_Key.m_lDOType)) {
+        if (in_Key.m_lDOType != KrdDOType::kPerRecord &&
+            (table.GetChar("DOTYPE", cType) != 0 ||
+             DOTypeFromStored(static_cast<std::uint8_t>(cType)) != in_Key.m_lDOType)) {
             continue;
         }
         std::uint32_t lID = 0;

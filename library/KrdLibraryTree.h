@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "datamodel/KrdDOType.h"
 #include "foundation/WideString.h"
 
 class KrdDS;
@@ -30,14 +31,14 @@ bool TakeBackLibraryTree(KrdHierarchicalDS*& io_pShared, const KrdDS* in_pSource
 void LetGoLibraryTree(KrdHierarchicalDS*& io_pShared) noexcept;
 
 // What entries a removal takes: the records whose in_pTag key is in_lValue (32 bits), or the
-// pair (in_lValue, in_lSecond) when in_lSecond is given; with in_lDOType not 0 only the records
-// of that DOTYPE.
+// pair (in_lValue, in_lSecond) when in_lSecond is given; with m_lDOType other than
+// KrdDOType::kPerRecord only the records of that DOTYPE.
 struct KrdTreeEntryKey {
     const char* m_pTag = nullptr;
     std::uint32_t m_lValue = 0;
     bool m_bHasSecond = false;
     std::uint32_t m_lSecond = 0;
-    int m_lDOType = 0;
+    KrdDOType m_lDOType{};
 };
 
 // Removes every entry of the table at in_Path (opened shareable with the table kind) that the

@@ -81,8 +81,9 @@ protected:
     void WriteLibrary(const std::vector<LibraryRow>& in_Rows) {
         KrdLibrary paths;
         ASSERT_TRUE(paths.Open(m_Program, m_User, 5, nullptr, &m_Secondary));
-        std::vector<SampleBookcaseNode> shelves{
-            {1, 0, 1, static_cast<std::uint32_t>(in_Rows.size()), 3, u"Bookcase", 0}};
+        std::vector<SampleBookcaseNode> shelves{{1, 0, 1,
+                                                 static_cast<std::uint32_t>(in_Rows.size()),
+                                                 KrdDOType::kBookShelf, u"Bookcase", 0}};
         std::uint32_t lChild = 0;
         for (const LibraryRow& row : in_Rows) {
             if (row.m_Isbn != kInstalledBookIsbn) {
@@ -96,7 +97,8 @@ protected:
                     << m_Error;
             }
             ++lChild;
-            shelves.push_back({100 + row.m_lId, 1, lChild, 0, 1, u"Entry", row.m_lId});
+            shelves.push_back(
+                {100 + row.m_lId, 1, lChild, 0, KrdDOType::kBook, u"Entry", row.m_lId});
         }
         ASSERT_TRUE(RunSampleStep(
             [&] {
@@ -121,16 +123,17 @@ protected:
                 std::uint32_t lNumber = 0;
                 for (const LibraryRow& row : in_Rows) {
                     ++lNumber;
-                    CheckSample(binders.AppendStart() == 0 && binders.Blank() == 0 &&
-                                    binders.AssignUInt32("ID", 100 + row.m_lId) == 0 &&
-                                    binders.AssignString("NAME", u"Reference") == 0 &&
-                                    binders.AssignUInt32("PARENTID", 1) == 0 &&
-                                    binders.AssignUInt32("NUMCHILD", 0) == 0 &&
-                                    binders.AssignUInt32("CHILDNUM", lNumber) == 0 &&
-                                    binders.AssignByte("DOTYPE", KrdDOType::kQLMedia) == 0 &&
-                                    binders.AssignUInt32("BOOKID", row.m_lId) == 0 &&
-                                    binders.AssignUInt32("MOID", 1) == 0 && binders.Append() == 0,
-                                "a briefcase entry");
+                    CheckSample(
+                        binders.AppendStart() == 0 && binders.Blank() == 0 &&
+                            binders.AssignUInt32("ID", 100 + row.m_lId) == 0 &&
+                            binders.AssignString("NAME", u"Reference") == 0 &&
+                            binders.AssignUInt32("PARENTID", 1) == 0 &&
+                            binders.AssignUInt32("NUMCHILD", 0) == 0 &&
+                            binders.AssignUInt32("CHILDNUM", lNumber) == 0 &&
+                            binders.AssignByte("DOTYPE", StoredDOType(KrdDOType::kQLMedia)) == 0 &&
+                            binders.AssignUInt32("BOOKID", row.m_lId) == 0 &&
+                            binders.AssignUInt32("MOID", 1) == 0 && binders.Append() == 0,
+                        "a briefcase entry");
                 }
             },
             m_Error))
@@ -171,7 +174,8 @@ protected:
             char cType = 0;
             std::uint32_t lValue = 0;
             EXPECT_EQ(0, pTable->GetChar("DOTYPE", cType));
-            if (cType != KrdDOType::kBookShelf && cType != KrdDOType::kBinder) {
+            const KrdDOType type = DOTypeFromStored(static_cast<std::uint8_t>(cType));
+            if (type != KrdDOType::kBookShelf && type != KrdDOType::kBinder) {
                 EXPECT_EQ(0, pTable->GetUInt32("BOOKID", lValue));
                 values.push_back(lValue);
             }

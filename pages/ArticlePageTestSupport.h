@@ -33,7 +33,7 @@ protected:
     // its parent.
     void AddArticle(std::uint32_t in_lID, std::uint32_t in_lParent, const wstring& in_Name,
                     std::uint8_t in_Placement = kMergeablePlacement,
-                    std::uint8_t in_MediaType = KrdMediaType::kText) {
+                    KrdMediaType in_MediaType = KrdMediaType::kText) {
         std::unique_ptr<KrdTable> pTree = Book()->OpenTreeTable(1);
         ASSERT_NE(nullptr, pTree);
         ASSERT_EQ(0, pTree->SeekUInt32(in_lParent, "ID", true));
@@ -49,7 +49,7 @@ protected:
         ASSERT_EQ(0, pTree->AssignUInt32("NUMCHILD", 0));
         ASSERT_EQ(0, pTree->AssignString("NAME", in_Name));
         ASSERT_EQ(0, pTree->AssignByte("MOTYPE", in_Placement));
-        ASSERT_EQ(0, pTree->AssignByte("MEDIATYP", in_MediaType));
+        ASSERT_EQ(0, pTree->AssignByte("MEDIATYP", StoredMediaType(in_MediaType)));
         ASSERT_EQ(0, pTree->AssignByte("HTMLLEVEL", 2));
         ASSERT_EQ(0, pTree->Append());
         ASSERT_EQ(0, pTree->Flush());

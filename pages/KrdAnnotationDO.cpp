@@ -469,8 +469,9 @@ bool KrdAnnotationDO::PrepareRemoval() {
 
 // ---- media slots -------------------------------------------------------------------------------
 
-int KrdAnnotationDO::GetMediaType() const {
-    if (const int lPlaceType = GetUnloadedBookPlaceType(GetOwnerBook())) {
+KrdMediaType KrdAnnotationDO::GetMediaType() const {
+    if (const KrdMediaType lPlaceType = GetUnloadedBookPlaceType(GetOwnerBook());
+        lPlaceType != KrdMediaType::kUndefined) {
         return lPlaceType;
     }
     return KrdMediaType::kAnnotation;

@@ -109,7 +109,7 @@ public:
     bool ExtractArticleText(const wstring& in_Folder, wstring& io_Text,
                             int* io_plSpanOffset) override;
     // 14; for a book that is not loaded and whose record's location kind is 2 or 4, 105 or 18.
-    int GetMediaType() const override;
+    KrdMediaType GetMediaType() const override;
     // 8, the HTML format.
     std::uint16_t GetMediaFormat() const override;
     // 3, a page of its own.

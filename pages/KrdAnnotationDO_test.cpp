@@ -47,14 +47,14 @@ TEST_F(AnnotationObjectTest, ConstructorsFillWhatTheirCallersGive) {
     EXPECT_EQ(kImportedPacketID, fresh.GetPacketID());
     EXPECT_TRUE(fresh.IsNew());
     EXPECT_EQ(nullptr, fresh.GetID(nullptr, false));
-    EXPECT_EQ(14, fresh.GetDOType());
+    EXPECT_EQ(KrdDOType::kAnnotation, fresh.GetDOType());
     EXPECT_EQ(10, fresh.GetChildDSType());
 
     // An article of another class of id (not a media-object id) gives no article.
     KrdAnnotationDO noArticle(static_cast<KrdMediaDO*>(nullptr), nullptr);
     EXPECT_EQ(0u, noArticle.GetArticleIDValue());
     EXPECT_EQ(0u, noArticle.GetPacketID());
-    EXPECT_EQ(14, noArticle.GetDOType());
+    EXPECT_EQ(KrdDOType::kAnnotation, noArticle.GetDOType());
 
     const struct {
         const char16_t* m_pText;
@@ -249,7 +249,7 @@ TEST_F(AnnotationObjectTest, ABriefcaseEntryReadsItsNoteFromItsBook) {
         ASSERT_EQ(0, pBriefcase->AssignUInt32("ID", test.m_lEntry));
         ASSERT_EQ(0, pBriefcase->AssignUInt32("PARENTID", 1));
         ASSERT_EQ(0, pBriefcase->AssignUInt32("CHILDNUM", test.m_lEntry - 1));
-        ASSERT_EQ(0, pBriefcase->AssignByte("DOTYPE", 14));
+        ASSERT_EQ(0, pBriefcase->AssignByte("DOTYPE", StoredDOType(KrdDOType::kAnnotation)));
         ASSERT_EQ(0, pBriefcase->AssignUInt32("BOOKID", test.m_lBook));
         ASSERT_EQ(0, pBriefcase->AssignUInt32("MOID", test.m_lNote));
         ASSERT_EQ(0, pBriefcase->Append());
@@ -371,15 +371,15 @@ TEST_F(AnnotationObjectTest, TypeParentAndSection) {
         book.Attach(&record, &m_Library);
         KrdAnnotationDO note;
         note.SetOwner(&book);
-        EXPECT_EQ(test.m_lType, note.GetMediaType());
+        EXPECT_EQ(test.m_lType, KindNumber(note.GetMediaType()));
         // A book that is not loaded gives no article.
         note.SetArticleID(8);
         EXPECT_EQ(nullptr, note.GetParent());
         note.SetOwner(Book());
-        EXPECT_EQ(14, note.GetMediaType());
+        EXPECT_EQ(KrdMediaType::kAnnotation, note.GetMediaType());
     }
     KrdAnnotationDO bare;
-    EXPECT_EQ(14, bare.GetMediaType());
+    EXPECT_EQ(KrdMediaType::kAnnotation, bare.GetMediaType());
     EXPECT_EQ(8, bare.GetMediaFormat());
     EXPECT_EQ(3, bare.GetPlacement());
     EXPECT_EQ(nullptr, bare.GetBookDO());

@@ -13,13 +13,13 @@ constexpr std::int32_t kLocationElsewhere = 4;
 
 }  // namespace
 
-int GetUnloadedBookPlaceType(const KrdBook* in_pBook) {
+KrdMediaType GetUnloadedBookPlaceType(const KrdBook* in_pBook) {
     if (in_pBook == nullptr || in_pBook->IsAttributesLoaded()) {
-        return 0;
+        return KrdMediaType::kUndefined;
     }
     const KrdBookDO* pRecord = const_cast<KrdBook*>(in_pBook)->GetBookDO();
     if (pRecord == nullptr) {
-        return 0;
+        return KrdMediaType::kUndefined;
     }
     switch (pRecord->GetLocationKind()) {
         case kLocationRemovable:
@@ -27,6 +27,6 @@ int GetUnloadedBookPlaceType(const KrdBook* in_pBook) {
         case kLocationElsewhere:
             return KrdMediaType::kBookElsewhere;
         default:
-            return 0;
+            return KrdMediaType::kUndefined;
     }
 }

@@ -182,7 +182,7 @@ std::uint16_t KrdMediaDBDO::GetIndexFieldText(const wstring& in_FieldName,
                     : KrdMediaDO::GetIndexFieldText(in_FieldName, io_Texts);
 }
 
-int KrdMediaDBDO::GetMediaType() const {
+KrdMediaType KrdMediaDBDO::GetMediaType() const {
     return m_pInner ? m_pInner->GetMediaType() : KrdMediaDO::GetMediaType();
 }
 
@@ -190,7 +190,7 @@ std::uint16_t KrdMediaDBDO::GetMediaFormat() const {
     return m_pInner ? m_pInner->GetMediaFormat() : KrdMediaDO::GetMediaFormat();
 }
 
-void KrdMediaDBDO::SetMediaType(int in_lMediaType) {
+void KrdMediaDBDO::SetMediaType(KrdMediaType in_lMediaType) {
     if (m_pInner) {
         m_pInner->SetMediaType(in_lMediaType);
     } else {

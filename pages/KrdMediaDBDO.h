@@ -70,9 +70,9 @@ public:
                             int* io_plSpanOffset) override;
     std::uint16_t GetIndexFieldText(const wstring& in_FieldName,
                                     std::vector<wstring>& io_Texts) override;
-    int GetMediaType() const override;
+    KrdMediaType GetMediaType() const override;
     std::uint16_t GetMediaFormat() const override;
-    void SetMediaType(int in_lMediaType) override;
+    void SetMediaType(KrdMediaType in_lMediaType) override;
     void SetMediaFormat(std::uint16_t in_wFormat) override;
     std::uint8_t GetPlacement() const override;
     wstring& GetAuthor(wstring& io_Out) const override;

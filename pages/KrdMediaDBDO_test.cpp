@@ -134,7 +134,7 @@ protected:
     // A list over the book's tree of the given ids.
     std::unique_ptr<KrdIdListDS> OpenList(const std::vector<std::uint32_t>& in_Ids) {
         auto pList = std::make_unique<KrdIdListDS>(0);
-        EXPECT_TRUE(pList->Open(WinPath(BookFolder() / "tree"), 1, 0, 0, true));
+        EXPECT_TRUE(pList->Open(WinPath(BookFolder() / "tree"), 1, 0, KrdDOType::kPerRecord, true));
         pList->SetOwner(m_pBook.get());
         pList->SetSortKind(kMediaSortByType);
         std::vector<std::uint8_t> bytes(in_Ids.size() * 4);
@@ -154,7 +154,7 @@ TEST_F(MediaDBDOTest, AListEntryWithTheHighBitGivesTheRecordWithItsMedium) {
     std::unique_ptr<KrdDO> pEntry = pList->GoTo(1);
     auto* pRecord = dynamic_cast<KrdMediaDBDO*>(pEntry.get());
     ASSERT_NE(nullptr, pRecord);
-    EXPECT_EQ(10, pRecord->GetDOType());
+    EXPECT_EQ(KrdDOType::kMediaDB, pRecord->GetDOType());
     EXPECT_EQ(5u, pRecord->GetMediaDBID());
     EXPECT_EQ(5u, pRecord->GetID(nullptr, false)->GetValue());
     EXPECT_TRUE(pRecord->IsMediaTableRecord());
@@ -247,9 +247,9 @@ TEST_F(MediaDBDOTest, ARecordWithoutMediumAnswersAsTheMediaBase) {
     EXPECT_EQ(nullptr, record.GetBookID());
     EXPECT_FALSE(record.ExtractArticleText(u"C:\\Pages", text, &lOffset));
     EXPECT_EQ(0, record.GetIndexFieldText(u"TITLE", texts));
-    EXPECT_EQ(0, record.GetMediaType());
+    EXPECT_EQ(KrdMediaType::kUndefined, record.GetMediaType());
     EXPECT_EQ(0, record.GetMediaFormat());
-    record.SetMediaType(6);
+    record.SetMediaType(KrdMediaType::kPhoto);
     record.SetMediaFormat(2);
     EXPECT_EQ(0, record.GetPlacement());
     quillora::testing::ExpectNoCreditsOrTree(record);
@@ -330,11 +330,11 @@ TEST_F(MediaDBDOTest, UnderTheTypeModeTheMediaTypeDecidesBeforeTheName) {
         SCOPED_TRACE(std::to_string(test.m_lMode) + " " + std::to_string(test.m_lThisType));
         KrdQLMediaDO mine;
         mine.SetName(test.m_pThisName);
-        mine.SetMediaType(test.m_lThisType);
+        mine.SetMediaType(static_cast<KrdMediaType>(test.m_lThisType));
         mine.SetScore(10);
         KrdQLMediaDO theirs;
         theirs.SetName(test.m_pOtherName);
-        theirs.SetMediaType(test.m_lOtherType);
+        theirs.SetMediaType(static_cast<KrdMediaType>(test.m_lOtherType));
         theirs.SetScore(90);  // scores play no part
         KrdMediaDBDO record(KrdDOID(1));
         ASSERT_TRUE(record.AttachMediaDO(mine));

@@ -211,7 +211,7 @@ KrdDOID* KrdMediaDO::GetBookID() {
     return nullptr;
 }
 
-int KrdMediaDO::GetDOType() const {
+KrdDOType KrdMediaDO::GetDOType() const {
     return KrdHierarchicalDO::GetDOType();
 }
 
@@ -285,7 +285,7 @@ std::uint16_t KrdMediaDO::GetIndexFieldText(const wstring&, std::vector<wstring>
     return 0;
 }
 
-int KrdMediaDO::GetMediaType() const {
+KrdMediaType KrdMediaDO::GetMediaType() const {
     return m_lMediaType;
 }
 
@@ -301,7 +301,7 @@ bool KrdMediaDO::IsArticleType() const {
     return false;
 }
 
-void KrdMediaDO::SetMediaType(int in_lMediaType) {
+void KrdMediaDO::SetMediaType(KrdMediaType in_lMediaType) {
     m_lMediaType = in_lMediaType;
 }
 
@@ -533,7 +533,7 @@ wstring& KrdMediaDO::DecorateText(wstring& io_Text, int in_lFlags) const {
 
 // ---- ordering by type
 
-int KrdMediaDO::GetTypeRank(int in_lMediaType) {
+int KrdMediaDO::GetTypeRank(KrdMediaType in_lMediaType) {
     switch (in_lMediaType) {
         case KrdMediaType::kText:
             return 0;
@@ -544,7 +544,7 @@ int KrdMediaDO::GetTypeRank(int in_lMediaType) {
         case KrdMediaType::kUrl:
             return 3;
         default:
-            return in_lMediaType + 4;
+            return static_cast<int>(KindNumber(in_lMediaType)) + 4;
     }
 }
 

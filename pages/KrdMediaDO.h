@@ -112,7 +112,7 @@ public:
     bool SetID(const KrdDOID& in_ID) override;
     // Null in the base.
     KrdDOID* GetBookID() override;
-    int GetDOType() const override;
+    KrdDOType GetDOType() const override;
     // The empty text.
     wstring& GetQueryValue(wstring& io_Out) const override;
     // By the flags, as GetTitle (kMediaText*); flags 0 give KrdDO::GetText.
@@ -157,14 +157,14 @@ public:
     virtual std::uint16_t GetIndexFieldText(const wstring& in_FieldName,
                                             std::vector<wstring>& io_Texts);
     // The media type code ("MEDIATYP"); 0 for an object that read none.
-    int GetMediaType() const override;
+    KrdMediaType GetMediaType() const override;
     // The media format code; 0 in the base.
     virtual std::uint16_t GetMediaFormat() const;
     virtual bool IsMergedIntoParent() const;
     virtual bool IsArticleType() const;
     // Keeps the media type that a record or a list gives the object (list sources and the
     // book's media objects rely on it); a new object answers 0.
-    virtual void SetMediaType(int in_lMediaType);
+    virtual void SetMediaType(KrdMediaType in_lMediaType);
     // Ignored in the base.
     virtual void SetMediaFormat(std::uint16_t in_wFormat);
     // The placement code ("MOTYPE", a MediaPlacement); 0 for an object that read none.
@@ -284,7 +284,7 @@ public:
 
     // ---- ordering by type: 0 TEXT (9), 1 annotation (14), 2 frozen page (16), 3 web page
     // (12), any other type t gives t + 4.
-    static int GetTypeRank(int in_lMediaType);
+    static int GetTypeRank(KrdMediaType in_lMediaType);
     // 0 this first, 2 the other first, 1 equal ranks.
     int CompareTypeRank(const KrdMediaDO& in_Other) const;
 
@@ -367,7 +367,7 @@ private:
 
     // What a record gives the object beyond the tree fields.
     std::uint8_t m_Placement = 0;
-    int m_lMediaType = 0;
+    KrdMediaType m_lMediaType{};
     std::uint16_t m_wNoteCount = 0;
     KrdQryHitSource* m_pQueryHandler = nullptr;
 };

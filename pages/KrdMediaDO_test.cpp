@@ -59,7 +59,7 @@ std::unique_ptr<ProbeMedia> Media(const char16_t* in_pName, int in_lType = 0,
                                   std::uint8_t in_Score = 0) {
     auto pMedia = std::make_unique<ProbeMedia>();
     pMedia->SetName(in_pName);
-    pMedia->SetMediaType(in_lType);
+    pMedia->SetMediaType(static_cast<KrdMediaType>(in_lType));
     pMedia->SetScore(in_Score);
     return pMedia;
 }
@@ -96,7 +96,7 @@ TEST(MediaDOTest, ANewObjectAnswersTheBaseAnswersOfEveryOperationItDoesNotOverri
     EXPECT_FALSE(media.CanShowFullScreen());
     EXPECT_EQ(0, media.GetIndexFieldText(u"TITLE", texts));
     EXPECT_TRUE(texts.empty());
-    EXPECT_EQ(0, media.GetMediaType());
+    EXPECT_EQ(KrdMediaType::kUndefined, media.GetMediaType());
     EXPECT_FALSE(media.IsMergedIntoParent());
     EXPECT_FALSE(media.IsArticleType());
     EXPECT_EQ(0, media.GetPlacement());
@@ -289,7 +289,7 @@ TEST(MediaDOTest, TypeRanksPutTextsAnnotationsAndPagesFirst) {
     const std::pair<int, int> ranks[] = {{9, 0}, {14, 1}, {16, 2},   {12, 3},
                                          {0, 4}, {1, 5},  {100, 104}};
     for (const auto& [lType, lRank] : ranks) {
-        EXPECT_EQ(lRank, KrdMediaDO::GetTypeRank(lType)) << lType;
+        EXPECT_EQ(lRank, KrdMediaDO::GetTypeRank(static_cast<KrdMediaType>(lType))) << lType;
     }
 }
 
@@ -601,7 +601,7 @@ TEST_F(MediaDOBookTest, PrintabilityFollowsTheFlagsThePrintingProgramAndTheTempl
         SCOPED_TRACE(test.m_pWhat);
         ASSERT_TRUE(m_Library.GetUserPreferences().SetPrintingApp(test.m_sProgram));
         m_Media.SetMediaFlags(test.m_lFlags);
-        m_Media.SetMediaType(test.m_lType);
+        m_Media.SetMediaType(static_cast<KrdMediaType>(test.m_lType));
         m_Media.SetMediaFormat(test.m_wOwnFormat);
         EXPECT_EQ(test.m_lExpected, m_Media.IsPrintable(test.m_wFormat, test.m_bAsk));
     }
@@ -621,7 +621,7 @@ TEST_F(MediaDOBookTest, FlexibleFormatsDecideByTheTemplateFlags) {
     ASSERT_TRUE(pTemplates->Reload());
     ASSERT_TRUE(pTemplates->IsFlexibleFormats());
 
-    m_Media.SetMediaType(5);
+    m_Media.SetMediaType(KrdMediaType::kMusic);
     const std::tuple<std::int16_t, std::uint16_t, int> cases[] = {
         {1, 5, kPrintable}, {1, 8, kNotPrintable}, {0, 5, kNotPrintable}, {0, 8, kPrintable}};
     for (const auto& [sProgram, wFormat, lExpected] : cases) {

@@ -14,26 +14,26 @@
 #include "storage/KrdTable.h"
 
 // ---- field names of the view-data, media, tree and annotation records
-inline const char* const kIDField = "ID";
-inline const char* const kParentField = "PARENTID";
-inline const char* const kNameField = "NAME";
-inline const char* const kBookIDField = "BOOKID";
-inline const char* const kDOTypeField = "DOTYPE";
-inline const char* const kVersionField = "VERSION";
-inline const char* const kParagraphField = "PARAGRPHNO";
-inline const char* const kCaptionField = "CAPTION";
-inline const char* const kFormatField = "FORMAT";
-inline const char* const kFormat2Field = "FORMAT2";
-inline const char* const kLocationField = "LOCATION";
-inline const char* const kLocation2Field = "LOCATION2";
-inline const char* const kViewDataField = "VIEWDATA";
-inline const char* const kViewData2Field = "VIEWDATA2";
-inline const char* const kHtmlLevelField = "HTMLLEVEL";
-inline const char* const kMediaDBField = "MEDIADBID";
-inline const char* const kMediaTypeField = "MEDIATYP";
-inline const char* const kPlacementField = "MOTYPE";
+inline constexpr const char* kIDField = "ID";
+inline constexpr const char* kParentField = "PARENTID";
+inline constexpr const char* kNameField = "NAME";
+inline constexpr const char* kBookIDField = "BOOKID";
+inline constexpr const char* kDOTypeField = "DOTYPE";
+inline constexpr const char* kVersionField = "VERSION";
+inline constexpr const char* kParagraphField = "PARAGRPHNO";
+inline constexpr const char* kCaptionField = "CAPTION";
+inline constexpr const char* kFormatField = "FORMAT";
+inline constexpr const char* kFormat2Field = "FORMAT2";
+inline constexpr const char* kLocationField = "LOCATION";
+inline constexpr const char* kLocation2Field = "LOCATION2";
+inline constexpr const char* kViewDataField = "VIEWDATA";
+inline constexpr const char* kViewData2Field = "VIEWDATA2";
+inline constexpr const char* kHtmlLevelField = "HTMLLEVEL";
+inline constexpr const char* kMediaDBField = "MEDIADBID";
+inline constexpr const char* kMediaTypeField = "MEDIATYP";
+inline constexpr const char* kPlacementField = "MOTYPE";
 // The key tag of view-data, media and tree records.
-inline const char* const kIDTag = "ID";
+inline constexpr const char* kIDTag = "ID";
 
 // ---- "LOCATION" codes of a medium
 inline constexpr int kInMediaDatabase = 1;

@@ -35,7 +35,7 @@ constexpr std::uint32_t kStackRules = 21;
 constexpr std::uint32_t kSealDetail = 25;
 constexpr std::uint32_t kHostileChild = 19;
 constexpr std::uint8_t kMediaPagePlacement = 3;
-constexpr std::uint8_t kPictureType = 101;
+constexpr KrdMediaType kPictureType = ListedMediaType(1);
 constexpr std::uint8_t kJpegFormat = 2;
 
 // The escaped form of the title that looks like markup.

@@ -161,14 +161,14 @@ public:
                                     std::vector<wstring>& io_Texts) override;
     // The media type; 105 for a book kept on a removable drive (library location kind 2)
     // whose attributes are not loaded, 18 for location kind 4.
-    int GetMediaType() const override;
+    KrdMediaType GetMediaType() const override;
     // The first-medium format after a lookup that asks for no disk; the format held before
     // when the record is not found.
     std::uint16_t GetMediaFormat() const override;
     // Media type 1 to 8, or 100 and above.
     bool IsArticleType() const override;
     // Keeps the low 16 bits.
-    void SetMediaType(int in_lMediaType) override;
+    void SetMediaType(KrdMediaType in_lMediaType) override;
     void SetMediaFormat(std::uint16_t in_wFormat) override;
     // "AUTHOR", "COPYDATE", "COPYOWNR": each from the nearest article up the tree that has a
     // value; loaded together on first use.

@@ -646,13 +646,13 @@ bool KrdQLMediaLocator::CloseIndexText() {
 // ---- other articles of the tree
 
 bool KrdQLMediaLocator::ReadCategoryOf(std::uint32_t in_lID) {
-    m_lCategory = 0;
+    m_lCategory = KrdMediaType::kUndefined;
     KrdTable* pTree = SeekCachedTree(in_lID);
     std::uint8_t category = 0;
     if (!pTree || !ReadByte(*pTree, kMediaTypeField, category)) {
         return false;
     }
-    m_lCategory = category;
+    m_lCategory = MediaTypeFromStored(category);
     return true;
 }
 

@@ -31,6 +31,7 @@
 #include <optional>
 
 #include "foundation/WideString.h"
+#include "storage/KrdMediaType.h"
 
 class KrdMediaDBDO;
 class KrdQLMediaDO;
@@ -159,7 +160,7 @@ public:
     // ---- other articles of the tree, read through the cached tree
     // The category: "MEDIATYP" of the article whose medium was looked up last
     // (ReadCategoryOf); it names the medium's icon and, by name, the "**SugIcon**" text.
-    std::uint32_t GetCategory() const { return m_lCategory; }
+    KrdMediaType GetCategory() const { return m_lCategory; }
     // The category becomes "MEDIATYP" of article in_lID (0 when it is not found or does not
     // read); true when it was read.
     bool ReadCategoryOf(std::uint32_t in_lID);
@@ -224,7 +225,7 @@ private:
     // The media-table records of the first and second medium (at most one is held).
     std::array<std::unique_ptr<KrdMediaDBDO>, 2> m_MediaRecords;
     std::uint32_t m_lLookedUpID = 0;
-    std::uint32_t m_lCategory = 0;
+    KrdMediaType m_lCategory = KrdMediaType::kUndefined;
     std::uint32_t m_lViewDataMediaDBID = 0;
     wstring m_ViewDataSuffix;
     bool m_bUseViewDataSuffix = false;

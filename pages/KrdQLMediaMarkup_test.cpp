@@ -388,7 +388,7 @@ TEST_F(MediaPageTest, PictureSizeAndArticleAttributes) {
         SCOPED_TRACE(test.m_pName);
         std::unique_ptr<KrdQLMediaDO> pObject = Object(5);
         pObject->SetMediaFormat(1);
-        pObject->SetMediaType(3);
+        pObject->SetMediaType(KrdMediaType::kMap);
         pObject->SetEmbedded(test.m_bEmbedded);
         pObject->SetMediumElsewhere(false, test.m_bElsewhere);
         pObject->SetConnected(false);
@@ -438,10 +438,10 @@ TEST_F(MediaPageTest, FormatAndCategoryAsNumbersOrNames) {
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.m_pName);
-        SetArticle(5, std::nullopt, std::nullopt, 6);
+        SetArticle(5, std::nullopt, std::nullopt, KrdMediaType::kPhoto);
         std::unique_ptr<KrdQLMediaDO> pObject = Object(5);
         pObject->SetMediaFlags(test.m_lFlags);
-        pObject->SetMediaType(3);
+        pObject->SetMediaType(KrdMediaType::kMap);
         pObject->ReadCategoryOf(5);
         pObject->SetMediaFormat(3);
         pObject->SetSecondMediumFormat(3);

@@ -271,8 +271,7 @@ bool KrdQLMediaPageBuilder::ExtractArticleText(const wstring& in_Folder, wstring
         m_Locator.CloseCachedTables();
         return false;
     }
-    if (ReadByteField(*pTree, kMediaTypeField) != KrdMediaType::kText &&
-        HasFlag(lFlags, kMediaFlagFileUrls)) {
+    if (ReadMediaTypeField(*pTree) != KrdMediaType::kText && HasFlag(lFlags, kMediaFlagFileUrls)) {
         pTree.reset();
         m_Locator.CloseCachedTables();
         return false;
@@ -365,7 +364,7 @@ bool KrdQLMediaPageBuilder::AppendMergedChildren(std::uint32_t in_lID, wstring& 
     walker.Start(*pBook, in_lID);
     while (KrdTable* pChild = walker.Next()) {
         std::uint32_t lChild = 0;
-        if (ReadByteField(*pChild, kMediaTypeField) != KrdMediaType::kText ||
+        if (ReadMediaTypeField(*pChild) != KrdMediaType::kText ||
             pChild->GetUInt32(kIDField, lChild) != 0) {
             continue;
         }
@@ -385,7 +384,7 @@ bool KrdQLMediaPageBuilder::HasMergeableChild(std::uint32_t in_lID) const {
     TreeChildWalker walker;
     walker.Start(*pBook, in_lID);
     while (KrdTable* pChild = walker.Next()) {
-        if (ReadByteField(*pChild, kMediaTypeField) == KrdMediaType::kText &&
+        if (ReadMediaTypeField(*pChild) == KrdMediaType::kText &&
             ReadByteField(*pChild, kPlacementField) == kPlacementME) {
             walker.Release();
             return true;

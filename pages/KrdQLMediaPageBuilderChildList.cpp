@@ -83,7 +83,7 @@ wstring& KrdQLMediaPageBuilder::BuildChildLinkList(wstring& io_Out, std::uint32_
             io_Out.clear();
             return io_Out;
         }
-        const int lMediaType = ReadByteField(*pTable, "MEDIATYP");
+        const KrdMediaType lMediaType = ReadMediaTypeField(*pTable);
         const bool bText = lMediaType == KrdMediaType::kText;
         if (bText ? !bShowText : !bShowMedia) {
             continue;

@@ -251,7 +251,7 @@ void KrdQLMediaPageBuilder::SubstituteMediaTokens(wstring& io_Html, const wstrin
             MediaTypeName(type, m_Locator.GetCategory());
             TrimSeparators(type, type);
         } else {
-            type = TenDigits(static_cast<std::uint32_t>(m_Media.GetMediaType()));
+            type = TenDigits(KindNumber(m_Media.GetMediaType()));
         }
         ReplaceFirst(io_Html, CategoryToken, type);
     }
@@ -365,7 +365,7 @@ wstring& KrdQLMediaPageBuilder::GetCategoryIconPath(wstring& io_Out) {
     wstring path;
     GetIconsFolder(path);
     wstring digits;
-    FormatHexByte(digits, static_cast<std::uint8_t>(m_Locator.GetCategory()));
+    FormatHexByte(digits, StoredMediaType(m_Locator.GetCategory()).GetValue());
     path += digits + u"B";
     if ((m_Media.GetMediaFlags() & kMediaFlagExport) != 0) {
         m_Exporter.ExportImage(path);

@@ -111,7 +111,7 @@ protected:
         pObject->SetMediaFormat(in_wFormat);
         pObject->SetSecondMediumFormat(in_sSecond);
         pObject->SetConnected(false);
-        pObject->SetMediaType(6);
+        pObject->SetMediaType(KrdMediaType::kPhoto);
         return pObject;
     }
     wstring Body(KrdQLMediaDO& io_Object, const wstring& in_Caption,
@@ -124,7 +124,7 @@ protected:
 };
 
 TEST_F(MediaPageBodyTest, OneMedium) {
-    SetArticle(5, WidenText(kHostileTitle), std::nullopt, 6);
+    SetArticle(5, WidenText(kHostileTitle), std::nullopt, KrdMediaType::kPhoto);
     std::unique_ptr<KrdQLMediaDO> pObject = PageObject(2, 0);
     pObject->ReadCategoryOf(5);
     const std::filesystem::path picture = BookFolder() / "photo.jpg";
@@ -136,7 +136,7 @@ TEST_F(MediaPageBodyTest, OneMedium) {
 // The sound (first) takes the width chosen for the picture (second); a sound keeps an asked
 // size on its own page.
 TEST_F(MediaPageBodyTest, TwoMedia) {
-    SetArticle(5, WidenText(kHostileTitle), std::nullopt, 6);
+    SetArticle(5, WidenText(kHostileTitle), std::nullopt, KrdMediaType::kPhoto);
     std::unique_ptr<KrdQLMediaDO> pObject = PageObject(7, 1);
     pObject->ReadCategoryOf(5);
     ExpectGolden("mediapage_two_media", Body(*pObject, u"Two media"), kHostileTitle);

@@ -22,7 +22,7 @@
 
 namespace {
 
-const char* const kLanguageField = "LANG";
+constexpr const char* kLanguageField = "LANG";
 const char* const kMOIDField = "MOID";
 const char* const kChildNumField = "CHILDNUM";
 const char* const kAuthorField = "AUTHOR";
@@ -104,7 +104,7 @@ bool KrdQLMediaDO::ReadRecord(KrdTable& io_Table) {
     const bool bBriefcase = IsBriefcase(io_Table);
     // A record buffer that reads one record after another keeps nothing of the previous one:
     // an entry without an article record has no article fields.
-    KrdMediaDO::SetMediaType(0);
+    KrdMediaDO::SetMediaType(KrdMediaType::kUndefined);
     SetPlacement(0);
     m_lLanguage = 0;
     m_wVersion = 0;
@@ -161,7 +161,7 @@ bool KrdQLMediaDO::ReadRecord(KrdTable& io_Table) {
     if (pSource != nullptr) {
         std::uint8_t value = 0;
         if (ReadByte(*pSource, kMediaTypeField, value)) {
-            KrdMediaDO::SetMediaType(value);
+            KrdMediaDO::SetMediaType(MediaTypeFromStored(value));
         }
         if (ReadByte(*pSource, kPlacementField, value)) {
             SetPlacement(value);
@@ -210,8 +210,7 @@ bool KrdQLMediaDO::WriteRecord(KrdTable& io_Table) {
             return false;  // the table keeps the cause
         }
     } else {
-        if (!StoreByte(io_Table, kMediaTypeField,
-                       static_cast<std::uint8_t>(KrdMediaDO::GetMediaType())) ||
+        if (!StoreByte(io_Table, kMediaTypeField, StoredMediaType(KrdMediaDO::GetMediaType())) ||
             !StoreByte(io_Table, kPlacementField, GetPlacement()) ||
             !StoreByte(io_Table, kLanguageField, static_cast<std::uint8_t>(m_lLanguage)) ||
             !StoreInt16(io_Table, kVersionField, static_cast<std::int16_t>(m_wVersion)) ||
@@ -268,20 +267,23 @@ bool KrdQLMediaDO::ReloadFromBriefcase() {
 
 // ---- type, format, placement
 
-int KrdQLMediaDO::GetMediaType() const {
-    if (const int lPlaceType = GetUnloadedBookPlaceType(GetOwnerBook())) {
+KrdMediaType KrdQLMediaDO::GetMediaType() const {
+    if (const KrdMediaType lPlaceType = GetUnloadedBookPlaceType(GetOwnerBook());
+        lPlaceType != KrdMediaType::kUndefined) {
         return lPlaceType;
     }
     return KrdMediaDO::GetMediaType();
 }
 
 bool KrdQLMediaDO::IsArticleType() const {
-    const int lType = KrdMediaDO::GetMediaType();
-    return (lType >= 1 && lType <= 8) || lType >= 100;
+    const KrdMediaType lType = KrdMediaDO::GetMediaType();
+    return (lType >= KrdMediaType::kAnimation && lType <= KrdMediaType::kVideo) ||
+           IsListedMediaType(lType);
 }
 
-void KrdQLMediaDO::SetMediaType(int in_lMediaType) {
-    KrdMediaDO::SetMediaType(in_lMediaType & 0xFFFF);
+void KrdQLMediaDO::SetMediaType(KrdMediaType in_lMediaType) {
+    // The object keeps the type's low 16 bits.
+    KrdMediaDO::SetMediaType(static_cast<KrdMediaType>(KindNumber(in_lMediaType) & 0xFFFF));
 }
 
 void KrdQLMediaDO::SetMediaFormat(std::uint16_t in_wFormat) {

@@ -88,7 +88,7 @@ TEST_F(QLMediaRecordTest, EveryArticleReadsItsRecord) {
         ASSERT_NE(nullptr, pMedia->GetBookID());
         EXPECT_EQ(kFixtureBookID, pMedia->GetBookID()->GetValue());
         EXPECT_EQ(article.m_Placement, pMedia->GetPlacement());
-        EXPECT_EQ(article.m_MediaType, pMedia->GetMediaType());
+        EXPECT_EQ(article.m_MediaType, KindNumber(pMedia->GetMediaType()));
         EXPECT_EQ(article.m_HtmlLevel, pMedia->GetHtmlLevel());
         EXPECT_EQ(article.m_lMediaDBID, pMedia->GetMediaDBID());
         ASSERT_NE(nullptr, pMedia->GetParentID());
@@ -109,7 +109,7 @@ TEST_F(QLMediaRecordTest, AnArticleThatIsNotThereKeepsTheDefaults) {
     const KrdQLMediaDO bookless(nullptr, KrdLocalMOID(5));
     for (const KrdQLMediaDO* pMedia : {&missing, &bookless}) {
         EXPECT_EQ(0, pMedia->GetPlacement());
-        EXPECT_EQ(0, pMedia->GetMediaType());
+        EXPECT_EQ(KrdMediaType::kUndefined, pMedia->GetMediaType());
         EXPECT_EQ(1, pMedia->GetHtmlLevel());
         EXPECT_EQ(0u, pMedia->GetMediaDBID());
         EXPECT_EQ(0u, pMedia->GetVersion());
@@ -134,7 +134,7 @@ TEST(QLMediaLinkTest, TheLinkConstructorReadsAtMostTenDigits) {
         SCOPED_TRACE(std::string(test.m_pLink, test.m_pLink + wstring(test.m_pLink).size()));
         const KrdQLMediaDO media{wstring(test.m_pLink)};
         EXPECT_EQ(test.m_lID, media.GetLocalIDValue());
-        EXPECT_EQ(4, media.GetDOType());
+        EXPECT_EQ(KrdDOType::kQLMedia, media.GetDOType());
     }
 }
 
@@ -142,7 +142,7 @@ TEST(QLMediaLinkTest, TheLinkConstructorReadsAtMostTenDigits) {
 // level and the tree fields are left as the table holds them.
 TEST_F(QLMediaRecordTest, FieldsRoundTripThroughTheTreeTable) {
     const std::unique_ptr<KrdQLMediaDO> pMedia = Article(8);
-    pMedia->SetMediaType(0x1234);  // kept in 16 bits, stored as one byte
+    pMedia->SetMediaType(static_cast<KrdMediaType>(0x1234));  // kept in 16 bits, stored as one byte
     pMedia->SetPlacement(5);
     pMedia->SetName(u"Shelf marks, revised");
     {
@@ -154,7 +154,7 @@ TEST_F(QLMediaRecordTest, FieldsRoundTripThroughTheTreeTable) {
         ASSERT_EQ(0, pTree->Flush());
     }
     const std::unique_ptr<KrdQLMediaDO> pRead = Article(8);
-    EXPECT_EQ(0x34, pRead->GetMediaType());
+    EXPECT_EQ(static_cast<KrdMediaType>(52), pRead->GetMediaType());
     EXPECT_EQ(5, pRead->GetPlacement());
     EXPECT_EQ(3, pRead->GetHtmlLevel());
     ASSERT_NE(nullptr, pRead->GetParentID());
@@ -180,7 +180,7 @@ TEST_F(QLMediaRecordTest, ABriefcaseEntryReadsTheArticleItPointsTo) {
     EXPECT_EQ(kFixtureBookID, entry.GetBookID()->GetValue());
     EXPECT_EQ(8u, entry.GetLocalIDValue());
     EXPECT_EQ(kMC, entry.GetPlacement());
-    EXPECT_EQ(9, entry.GetMediaType());
+    EXPECT_EQ(KrdMediaType::kText, entry.GetMediaType());
     EXPECT_EQ(2u, entry.GetChildNumber());  // the entry's place in the briefcase
     wstring text;
     EXPECT_EQ(u"Shelf marks", entry.GetDisplayName(text, 0));
@@ -233,7 +233,7 @@ TEST_F(QLMediaRecordTest, AnEntryOfAnUnloadedBookKeepsItsStoredName) {
     wstring name;
     EXPECT_EQ(u"Shelving, as filed", entry.GetDisplayName(name, 0));
     EXPECT_EQ(0, entry.GetPlacement());
-    EXPECT_EQ(0, entry.GetMediaType());
+    EXPECT_EQ(KrdMediaType::kUndefined, entry.GetMediaType());
     EXPECT_EQ(0u, entry.GetMediaDBID());
     EXPECT_EQ(1, entry.GetHtmlLevel());
 }
@@ -315,10 +315,11 @@ TEST_F(QLMediaRecordTest, VerifyGivesTheCodeOfTheFirstDifference) {
         {"same", [](KrdQLMediaDO&) {}, 0},
         {"name", [](KrdQLMediaDO& io) { io.SetName(u"Another"); }, KrdVerifyError::kNamesDiffer},
         {"id", [](KrdQLMediaDO& io) { io.SetID(KrdLocalMOID(6)); }, kQLMediaVerifyIDsDiffer},
-        {"type", [](KrdQLMediaDO& io) { io.SetMediaType(102); }, kQLMediaVerifyMediaTypesDiffer},
+        {"type", [](KrdQLMediaDO& io) { io.SetMediaType(ListedMediaType(2)); },
+         kQLMediaVerifyMediaTypesDiffer},
         {"type before level",
          [](KrdQLMediaDO& io) {
-             io.SetMediaType(102);
+             io.SetMediaType(ListedMediaType(2));
              io.SetID(KrdLocalMOID(5));
          },
          kQLMediaVerifyMediaTypesDiffer},
@@ -350,7 +351,7 @@ TEST_F(QLMediaRecordTest, VerifyGivesTheCodeOfTheFirstDifference) {
     // Ids held on one side only.
     KrdQLMediaDO noID;
     noID.SetName(u"Card catalogue picture");
-    noID.SetMediaType(101);
+    noID.SetMediaType(ListedMediaType(1));
     EXPECT_FALSE(pBase->Verify(&noID, &lError));
     EXPECT_EQ(kQLMediaVerifyOnlyThisHasID, lError);
     EXPECT_FALSE(noID.Verify(pBase.get(), &lError));
@@ -482,7 +483,7 @@ TEST_F(QLMediaRecordTest, OtherArticlesAreLookedUpByID) {
         EXPECT_EQ(test.m_pName, pMedia->GetArticleName(text, test.m_lID));
         EXPECT_EQ(test.m_Placement, pMedia->GetArticlePlacement(test.m_lID));
         EXPECT_EQ(test.m_bFound, pMedia->ReadCategoryOf(test.m_lID));
-        EXPECT_EQ(test.m_lCategory, pMedia->GetLocator().GetCategory());
+        EXPECT_EQ(test.m_lCategory, KindNumber(pMedia->GetLocator().GetCategory()));
     }
     wstring sortName;
     pMedia->GetArticleSortName(sortName, 5);
@@ -499,7 +500,7 @@ TEST(QLMediaTypeTest, ArticleTypesAreOneToEightAndFromHundred) {
     for (const auto& test : cases) {
         SCOPED_TRACE(test.m_lType);
         KrdQLMediaDO media;
-        media.SetMediaType(test.m_lType);
+        media.SetMediaType(static_cast<KrdMediaType>(test.m_lType));
         EXPECT_EQ(test.m_bArticle, media.IsArticleType());
     }
     KrdQLMediaDO media;
@@ -534,11 +535,11 @@ TEST_F(QLMediaRecordTest, AnUnloadedBookOnARemovableDriveShowsItsPlace) {
 
         KrdQLMediaDO media;
         media.SetOwner(&book);
-        media.SetMediaType(9);
-        EXPECT_EQ(test.m_lType, media.GetMediaType());
+        media.SetMediaType(KrdMediaType::kText);
+        EXPECT_EQ(test.m_lType, KindNumber(media.GetMediaType()));
         // A loaded book shows the article's own type wherever it lies.
         media.SetOwner(Book());
-        EXPECT_EQ(9, media.GetMediaType());
+        EXPECT_EQ(KrdMediaType::kText, media.GetMediaType());
     }
 }
 

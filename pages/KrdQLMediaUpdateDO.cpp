@@ -21,7 +21,7 @@
 namespace {
 
 const char* const kUserNoteField = "USERNOTE";
-const char* const kActionField = "UPDTACTION";
+constexpr const char* kActionField = "UPDTACTION";
 const char* const kSequenceField = "UPDTSEQ";
 const char* const kEmbedListField = "EMBEDLIST";
 const char* const kRefListField = "REFLIST";
@@ -262,9 +262,7 @@ bool KrdQLMediaUpdateDO::WriteRecord(KrdTable& io_Table) {
     const bool bViewData = WriteViewData(lRecordID, io_Table);
     const bool bArticle = KrdQLMediaDO::WriteRecord(io_Table);
     if (!bUpdateTable) {
-        bFields =
-            StoreByte(io_Table, kDOTypeField, static_cast<std::uint8_t>(KrdDOType::kQLMedia)) &&
-            bFields;
+        bFields = StoreByte(io_Table, kDOTypeField, StoredDOType(KrdDOType::kQLMedia)) && bFields;
     }
     return bArticle && bViewData && bFields;
 }

@@ -94,16 +94,17 @@ protected:
         CreateSampleTable(tree, base);
         KrdTable& rows = *tree.GetTable();
         for (const UpdateTreeRow& row : in_Rows) {
-            EXPECT_TRUE(
-                rows.AppendStart() == 0 && rows.Blank() == 0 &&
-                rows.AssignUInt32("ID", row.m_lID) == 0 &&
-                rows.AssignString("NAME", u"Updated") == 0 &&
-                rows.AssignUInt32("PARENTID", 2) == 0 && rows.AssignByte("DOTYPE", 11) == 0 &&
-                rows.AssignByte("UPDTACTION", row.m_Action) == 0 &&
-                rows.AssignUInt32("UPDTSEQ", row.m_lSequence) == 0 &&
-                rows.AssignInt16("VERSION", static_cast<std::int16_t>(row.m_wVersion)) == 0 &&
-                rows.AssignByte("PARAGRPHNO", 4) == 0 &&
-                rows.AssignString("USERNOTE", u"a note") == 0 && rows.Append() == 0);
+            EXPECT_TRUE(rows.AppendStart() == 0 && rows.Blank() == 0 &&
+                        rows.AssignUInt32("ID", row.m_lID) == 0 &&
+                        rows.AssignString("NAME", u"Updated") == 0 &&
+                        rows.AssignUInt32("PARENTID", 2) == 0 &&
+                        rows.AssignByte("DOTYPE", StoredDOType(KrdDOType::kQLMediaUpdate)) == 0 &&
+                        rows.AssignByte("UPDTACTION", row.m_Action) == 0 &&
+                        rows.AssignUInt32("UPDTSEQ", row.m_lSequence) == 0 &&
+                        rows.AssignInt16("VERSION", static_cast<std::int16_t>(row.m_wVersion)) ==
+                            0 &&
+                        rows.AssignByte("PARAGRPHNO", 4) == 0 &&
+                        rows.AssignString("USERNOTE", u"a note") == 0 && rows.Append() == 0);
         }
         EXPECT_EQ(0, rows.Close());
         return base;
@@ -210,7 +211,7 @@ TEST_F(QLMediaUpdateTest, WritingStoresTheRecordAndItsViewData) {
         ASSERT_EQ(0, pTable->Flush());
         char cType = 0;
         ASSERT_EQ(0, pTable->GetChar("DOTYPE", cType));
-        EXPECT_EQ(KrdDOType::kQLMediaUpdate, cType);
+        EXPECT_EQ(KrdDOType::kQLMediaUpdate, DOTypeFromStored(static_cast<std::uint8_t>(cType)));
     }
     EXPECT_EQ(ViewRow(updateViewdata + u"2", 5),
               std::make_pair(wstring(u"<p>new text</p>"), wstring(u"New caption")));
@@ -241,7 +242,7 @@ TEST_F(QLMediaUpdateTest, WritingStoresTheRecordAndItsViewData) {
         ASSERT_EQ(0, pTree->Flush());
         char cType = 0;
         ASSERT_EQ(0, pTree->GetChar("DOTYPE", cType));
-        EXPECT_EQ(KrdDOType::kQLMedia, cType);
+        EXPECT_EQ(KrdDOType::kQLMedia, DOTypeFromStored(static_cast<std::uint8_t>(cType)));
     }
     EXPECT_EQ(ViewRow(updateViewdata, 5),
               std::make_pair(wstring(u"<p>new text</p>"), wstring(u"New caption")));

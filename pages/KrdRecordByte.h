@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "storage/KrdMediaType.h"
 #include "storage/KrdTable.h"
 
 // The field of the current record as a number from 0 to 255; 0 when it does not read.
@@ -24,4 +25,10 @@ inline bool ReadByte(KrdTable& io_Table, const char* in_pField, std::uint8_t& io
     }
     io_Value = static_cast<std::uint8_t>(cValue);
     return true;
+}
+
+// The media type of the current record ("MEDIATYP"); KrdMediaType::kUndefined when it does
+// not read.
+inline KrdMediaType ReadMediaTypeField(KrdTable& io_Table) {
+    return MediaTypeFromStored(static_cast<std::uint8_t>(ReadByteField(io_Table, "MEDIATYP")));
 }

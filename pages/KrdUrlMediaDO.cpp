@@ -121,7 +121,7 @@ bool KrdUrlMediaDO::ReadRecord(KrdTable& io_Table) {
     SetBinderID(&id);
     char cType = 0;
     if (io_Table.GetChar(kDOTypeField, cType) == 0) {
-        m_lDOType = static_cast<std::uint8_t>(cType);
+        m_lDOType = DOTypeFromStored(static_cast<std::uint8_t>(cType));
     }
     // A failed read leaves the default: no description, no address.
     static_cast<void>(io_Table.GetString(kDescriptionField, m_sDescription));
@@ -163,7 +163,7 @@ bool KrdUrlMediaDO::PrepareRemoval() {
     return DeleteLocalCopy();
 }
 
-int KrdUrlMediaDO::GetMediaType() const {
+KrdMediaType KrdUrlMediaDO::GetMediaType() const {
     return GetDOType() == KrdDOType::kLocalUrlMedia ? KrdMediaType::kFrozenPage
                                                     : KrdMediaType::kUrl;
 }
@@ -310,7 +310,7 @@ bool KrdUrlMediaDO::UpdateIndex(std::int32_t in_lAction) {
     return true;
 }
 
-int KrdUrlMediaDO::UpdateTypeFromLocation() {
+KrdDOType KrdUrlMediaDO::UpdateTypeFromLocation() {
     if (ToLowerText(m_sURL).find(ToLowerText(GetBinderImportsName())) != wstring::npos) {
         m_lDOType = KrdDOType::kLocalUrlMedia;
     }

@@ -78,7 +78,7 @@ public:
     // Runs when the item's record is deleted from the briefcase's tree: DeleteLocalCopy.
     bool PrepareRemoval() override;
     // 16 for a frozen page, else 12.
-    int GetMediaType() const override;
+    KrdMediaType GetMediaType() const override;
     std::uint16_t GetMediaFormat() const override;
     std::uint8_t GetPlacement() const override;
     // Null: a briefcase item has no ancestors in a book.
@@ -125,7 +125,7 @@ public:
     // happens without a library, a briefcase or an id.
     bool UpdateIndex(std::int32_t in_lAction);
     // DO type 16 when the URL, in any case, contains "BinderImports"; the (new) DO type.
-    int UpdateTypeFromLocation();
+    KrdDOType UpdateTypeFromLocation();
     // Takes the library, DO type 16 and the name; the local folder becomes the library's
     // "BinderImports" folder, made when missing. False when it can be neither found nor made.
     bool MarkFrozen(KrdLibrary* in_pLibrary, const wstring& in_Name);

@@ -158,16 +158,16 @@ TEST_F(UrlMediaTest, LocationFollowsTypeIdLibraryAndFlags) {
 TEST_F(UrlMediaTest, SamenessOrderAndTypeFromLocation) {
     struct Case {
         const char* m_pLabel;
-        int m_lFirstType;
+        KrdDOType m_lFirstType;
         std::uint32_t m_lFirstID;
         const char16_t* m_pFirstURL;
-        int m_lSecondType;
+        KrdDOType m_lSecondType;
         std::uint32_t m_lSecondID;
         const char16_t* m_pSecondURL;
         bool m_bSame;
     };
-    const int kWeb = KrdDOType::kUrlMedia;
-    const int kFrozen = KrdDOType::kLocalUrlMedia;
+    const KrdDOType kWeb = KrdDOType::kUrlMedia;
+    const KrdDOType kFrozen = KrdDOType::kLocalUrlMedia;
     const Case cases[] = {
         {"web pages of one URL", kWeb, 1, u"http://a/x", kWeb, 2, u"http://a/x", true},
         {"web pages of two URLs", kWeb, 1, u"http://a/x", kWeb, 1, u"http://a/y", false},
@@ -193,9 +193,9 @@ TEST_F(UrlMediaTest, SamenessOrderAndTypeFromLocation) {
     }
     KrdUrlMediaDO mixedCase;
     mixedCase.SetURL(u"file:///C|/Lib/Data/BINDERimports/7/Index.html");
-    EXPECT_EQ(mixedCase.GetMediaType(), 12);
+    EXPECT_EQ(mixedCase.GetMediaType(), KrdMediaType::kUrl);
     EXPECT_EQ(mixedCase.UpdateTypeFromLocation(), KrdDOType::kLocalUrlMedia);
-    EXPECT_EQ(mixedCase.GetMediaType(), 16);
+    EXPECT_EQ(mixedCase.GetMediaType(), KrdMediaType::kFrozenPage);
     EXPECT_EQ(mixedCase.GetMediaFormat(), 0);
     EXPECT_EQ(mixedCase.GetPlacement(), 0);
     EXPECT_EQ(mixedCase.GetAncestors(), nullptr);

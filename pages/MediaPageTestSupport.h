@@ -57,7 +57,7 @@ protected:
     // Changes fields of an article in the book's tree.
     void SetArticle(std::uint32_t in_lID, const std::optional<wstring>& in_Name,
                     std::optional<std::uint8_t> in_Placement = {},
-                    std::optional<std::uint8_t> in_Category = {}) {
+                    std::optional<KrdMediaType> in_Category = {}) {
         std::unique_ptr<KrdTable> pTree = Book()->OpenTreeTable(1);
         ASSERT_NE(nullptr, pTree);
         ASSERT_EQ(0, pTree->SeekUInt32(in_lID, "ID", true)) << in_lID;
@@ -68,7 +68,7 @@ protected:
             ASSERT_EQ(0, pTree->AssignByte("MOTYPE", *in_Placement));
         }
         if (in_Category) {
-            ASSERT_EQ(0, pTree->AssignByte("MEDIATYP", *in_Category));
+            ASSERT_EQ(0, pTree->AssignByte("MEDIATYP", StoredMediaType(*in_Category)));
         }
         ASSERT_EQ(0, pTree->Flush());
     }

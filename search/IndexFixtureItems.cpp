@@ -85,9 +85,9 @@ bool AppendIndexFixtureItems(KrdLibrary& io_Library, const wstring& in_BookFolde
             tree.AssignUInt32("PARENTID", 1) == 0 && tree.AssignUInt32("CHILDNUM", lChild++) == 0 &&
             tree.AssignUInt32("NUMCHILD", 0) == 0 &&
             tree.AssignByte("MOTYPE", item.m_Placement) == 0 &&
-            tree.AssignByte("MEDIATYP", item.m_MediaType) == 0 &&
+            tree.AssignByte("MEDIATYP", KrdKindByte::Copied(item.m_MediaType)) == 0 &&
             tree.AssignByte("HTMLLEVEL", 2) == 0 &&
-            tree.AssignByte("DOTYPE", KrdDOType::kQLMedia) == 0 &&
+            tree.AssignByte("DOTYPE", StoredDOType(KrdDOType::kQLMedia)) == 0 &&
             tree.AssignString("DUPLICAT", u"0") == 0 && tree.Append() == 0 &&
             viewData.AppendStart() == 0 && viewData.Blank() == 0 &&
             viewData.AssignUInt32("ID", item.m_lID) == 0 &&

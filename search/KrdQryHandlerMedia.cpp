@@ -144,7 +144,7 @@ bool KrdQryHandlerMedia::AddDocument(KrdDO& io_Item) {
     if (!m_bUpdateOpen || pMedia == nullptr) {
         return false;
     }
-    const int lType = pMedia->GetMediaType();
+    const auto lType = static_cast<int>(KindNumber(pMedia->GetMediaType()));
     // The lists end at the table's largest media type: an item above it has no row to be
     // written into, and no list.
     if (lType < 0 || static_cast<std::uint32_t>(lType) > m_lLargestType) {
@@ -201,7 +201,7 @@ bool KrdQryHandlerMedia::RunQuery(KrdQuery& io_Query) {
         if (pType == nullptr || m_pOwner == nullptr) {
             continue;
         }
-        const std::uint32_t lType = pType->GetMediaTypeValue();
+        const std::uint32_t lType = KindNumber(pType->GetMediaTypeValue());
         std::uint32_t lCount = 0;
         std::vector<std::uint8_t> bytes;
         if (m_pMediaTable->SeekUInt32(lType, "ID", true) == 0 &&
@@ -217,7 +217,7 @@ bool KrdQryHandlerMedia::RunQuery(KrdQuery& io_Query) {
         pSource->SetTagName("MEDIA");
         pSource->SetOwner(m_pOwner);
         pSource->SetSortKind(io_Query.GetOrderMode());
-        pSource->SetMediaType(static_cast<std::uint8_t>(lType));
+        pSource->SetMediaType(MediaTypeFromStored(static_cast<std::uint8_t>(lType)));
         // SetSource cuts the count to the ids the bytes hold.
         pSource->SetSource(lCount, std::span<const std::uint8_t>(bytes));
         m_pMergedList->AddSource(pSource.release());

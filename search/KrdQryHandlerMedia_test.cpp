@@ -79,8 +79,8 @@ protected:
                         pTree->AssignUInt32("ID", item.m_lID) == 0 &&
                         pTree->AssignString("NAMESORT", item.m_pName) == 0 &&
                         pTree->AssignString("NAME", item.m_pName) == 0 &&
-                        pTree->AssignByte("MEDIATYP", item.m_MediaType) == 0 &&
-                        pTree->AssignByte("DOTYPE", 4) == 0 &&
+                        pTree->AssignByte("MEDIATYP", KrdKindByte::Copied(item.m_MediaType)) == 0 &&
+                        pTree->AssignByte("DOTYPE", StoredDOType(KrdDOType::kQLMedia)) == 0 &&
                         pTree->AssignUInt32("MEDIADBID", item.m_lMediaDBID) == 0 &&
                         pTree->AssignString("DUPLICAT", u"0") == 0 && pTree->Append() == 0);
         }
@@ -238,7 +238,7 @@ TEST_F(MediaHandlerTest, MediaTypeQueriesMergeTheirLists) {
     KrdQuery query;
     const KrdQryTypeDO media(KrdQueryKind::kMedia);
     for (const std::uint32_t lType : {3u, 4u, 50u}) {
-        const KrdQryIDDO type(lType);
+        const KrdQryIDDO type(static_cast<KrdMediaType>(lType));
         const KrdQueryCondition condition(&type, media, KrdQueryCondition::kOr, false);
         query.AddCondition(&condition);
     }
@@ -290,7 +290,7 @@ TEST_F(MediaHandlerTest, AListTheMediaTableRefusesFailsTheQuery) {
     ASSERT_TRUE(handler.Open());
     KrdQuery query;
     const KrdQryTypeDO media(KrdQueryKind::kMedia);
-    const KrdQryIDDO type(3);
+    const KrdQryIDDO type(static_cast<KrdMediaType>(3));
     const KrdQueryCondition condition(&type, media, KrdQueryCondition::kOr, false);
     query.AddCondition(&condition);
     EXPECT_FALSE(handler.RunQuery(query));

@@ -42,6 +42,7 @@
 #include <string_view>
 #include <vector>
 
+#include "datamodel/KrdQueryType.h"
 #include "foundation/WideString.h"
 #include "html/KruHTMLUtils.h"
 #include "platform/fulltext/FullText.h"
@@ -241,7 +242,7 @@ private:
                       wstring& io_Text);
     // The word search of a TEXT or type-5 value (normalised, validated, converted).
     wstring BuildWordSearch(const KrdQuery& in_Query, wstring in_Value, const wstring& in_FieldName,
-                            std::int32_t in_lFieldType);
+                            KrdQueryType in_lFieldType);
     // The counts of GetSearchCounts as the search stands, without giving it work.
     std::uint32_t ReadSearchCounts(int* io_pSearched, int* io_pTotal);
     // One work step of the running search; a step that fails leaves the book out.

@@ -95,7 +95,7 @@ protected:
         ASSERT_EQ(0, table.Blank());
         ASSERT_EQ(0, table.AssignString("NAME", u"text"));
         ASSERT_EQ(0, table.AssignString("QRYNAME", u"TEXT"));
-        ASSERT_EQ(0, table.AssignByte("QRYTYPE", 6));
+        ASSERT_EQ(0, table.AssignByte("QRYTYPE", StoredQueryType(KrdQueryType::kText)));
         ASSERT_EQ(0, table.Append());
         KrdQryTypeDO type;
         ASSERT_TRUE(type.ReadRecord(table));

@@ -132,7 +132,8 @@ protected:
         EXPECT_EQ(0, table.Blank());
         EXPECT_EQ(0, table.AssignString("NAME", u"field"));
         EXPECT_EQ(0, table.AssignString("QRYNAME", in_Name));
-        EXPECT_EQ(0, table.AssignByte("QRYTYPE", static_cast<std::uint8_t>(in_lType)));
+        EXPECT_EQ(0, table.AssignByte("QRYTYPE",
+                                      KrdKindByte::Copied(static_cast<std::uint8_t>(in_lType))));
         EXPECT_EQ(0, table.Append());
         KrdQryTypeDO type;
         EXPECT_TRUE(type.ReadRecord(table));

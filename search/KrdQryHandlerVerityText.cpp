@@ -411,7 +411,7 @@ bool KrdQryHandlerVerity::BuildQueryText(const KrdQuery& in_Query, wstring& io_T
 bool KrdQryHandlerVerity::AppendClause(const KrdQuery& in_Query,
                                        const KrdQueryCondition& in_Condition, wstring& io_Text) {
     const wstring field = in_Condition.GetFieldType().GetQueryName();
-    const std::int32_t lType = in_Condition.GetFieldType().GetQueryType();
+    const KrdQueryType lType = in_Condition.GetFieldType().GetQueryType();
     // The name comes from the book's query table: one that could change the query's
     // structure is refused.
     if (!IsZoneName(field)) {
@@ -434,7 +434,7 @@ bool KrdQryHandlerVerity::AppendClause(const KrdQuery& in_Query,
         if (pType == nullptr) {
             return false;
         }
-        body = FieldToken(WidenText(std::to_string(pType->GetMediaTypeValue() & 0xFF))) +
+        body = FieldToken(WidenText(std::to_string(KindNumber(pType->GetMediaTypeValue()) & 0xFF))) +
                wstring(kIn) + field;
     } else if (lType == KrdQueryType::kFixed) {
         // The value as the book holds it, quoted, so that it stays one token.
@@ -501,7 +501,7 @@ bool KrdQryHandlerVerity::AppendClause(const KrdQuery& in_Query,
 
 wstring KrdQryHandlerVerity::BuildWordSearch(const KrdQuery& in_Query, wstring in_Value,
                                              const wstring& in_FieldName,
-                                             std::int32_t in_lFieldType) {
+                                             KrdQueryType in_lFieldType) {
     // P goes before each word, J between words, G before the bracketed word list.
     wstring prefix;
     wstring joiner;

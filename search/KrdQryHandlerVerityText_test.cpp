@@ -104,8 +104,8 @@ protected:
 
 TEST_F(QueryTextTest, TheQueryTableGivesTheFieldTypes) {
     // Type 0 rows take 5 for TITLE and 6 for TEXT.
-    EXPECT_EQ(m_Types.at("Title").GetQueryType(), 5);
-    EXPECT_EQ(m_Types.at("Text").GetQueryType(), 6);
+    EXPECT_EQ(m_Types.at("Title").GetQueryType(), KrdQueryType::kTitle);
+    EXPECT_EQ(m_Types.at("Text").GetQueryType(), KrdQueryType::kText);
     EXPECT_EQ(m_Types.at("Bracket").GetQueryName(), u"KEY)<OR>(X");
 }
 

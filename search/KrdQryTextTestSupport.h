@@ -83,7 +83,7 @@ inline std::unique_ptr<KrdDO> MakeCriterion(const QueryCondition& in_Condition) 
         case CriterionKind::kString:
             return std::make_unique<KrdQryStringDO>(in_Condition.m_pValue);
         case CriterionKind::kMediaType:
-            return std::make_unique<KrdQryIDDO>(in_Condition.m_lNumber);
+            return std::make_unique<KrdQryIDDO>(static_cast<KrdMediaType>(in_Condition.m_lNumber));
         case CriterionKind::kDate: {
             auto pDate = std::make_unique<KrdQryDateDO>();
             const KruDate to = date(in_Condition.m_To);

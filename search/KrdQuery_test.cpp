@@ -33,7 +33,7 @@ TEST(QueryModelTest, ConditionsOwnClonesOfTheirObjects) {
     pType.reset();
     EXPECT_EQ(ValueOf(pCondition.get()), "cats");
     EXPECT_EQ(pCondition->GetFieldType().GetQueryName(), u"TITLE");
-    EXPECT_EQ(pCondition->GetFieldType().GetQueryType(), 5);
+    EXPECT_EQ(pCondition->GetFieldType().GetQueryType(), KrdQueryType::kTitle);
     EXPECT_EQ(pCondition->GetConnector(), '&');
     EXPECT_TRUE(pCondition->IsNegated());
     EXPECT_EQ(pCondition->GetGrouping(), KrdQueryGrouping::kPlain);

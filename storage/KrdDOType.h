@@ -1,30 +1,48 @@
-// The data-object type numbers: the byte "DOTYPE" of the records, which the tables write for
-// the records they make themselves (the briefcase's root binder, a book's media objects) and
-// the data layer reads to make an object of the record (the key of KrdFactory::CreateDO). The
+// The data-object type: the byte "DOTYPE" of the records, which the tables write for the
+// records they make themselves (the briefcase's root binder, a book's media objects) and the
+// data layer reads to make an object of the record (the key of KrdFactory::CreateDO). The
 // numbers are shared with the stored tables: never renumber them. The data layer's users
-// include them through datamodel/KrdDOType.h.
+// include the type through datamodel/KrdDOType.h.
+//
+// A signed 32-bit number, stored as its low byte. A record's byte may hold a number that no
+// name below has (an unknown type, which the factory makes nothing of): DOTypeFromStored
+// keeps it.
 #pragma once
 
-struct KrdDOType {
-    static constexpr int kPerRecord = 0;  // a data source's DO type: each record's DOTYPE decides
-    static constexpr int kBook = 1;
-    static constexpr int kBinder = 2;
-    static constexpr int kBookShelf = 3;
-    static constexpr int kQLMedia = 4;
-    static constexpr int kQryHierarchical = 5;
-    static constexpr int kQryString = 6;
-    static constexpr int kQryID = 7;
-    static constexpr int kQryType = 8;
-    static constexpr int kUrlMedia = 9;
-    static constexpr int kMediaDB = 10;
-    static constexpr int kQLMediaUpdate = 11;
-    static constexpr int kBookRights = 12;
-    static constexpr int kUnused13 = 13;
-    static constexpr int kAnnotation = 14;
-    static constexpr int kAnnotationPacket = 15;
-    static constexpr int kLocalUrlMedia = 16;  // a web page kept as a local copy
-    static constexpr int kQryDate = 17;
-    static constexpr int kQryFixed = 18;
-    static constexpr int kSwap = 19;
-    static constexpr int kNetworkUser = 20;
+#include <cstdint>
+
+#include "storage/KrdKindField.h"
+
+enum class KrdDOType : std::int32_t {
+    kPerRecord = 0,  // a data source's DO type: each record's DOTYPE decides
+    kBook = 1,
+    kBinder = 2,
+    kBookShelf = 3,
+    kQLMedia = 4,
+    kQryHierarchical = 5,
+    kQryString = 6,
+    kQryID = 7,
+    kQryType = 8,
+    kUrlMedia = 9,
+    kMediaDB = 10,
+    kQLMediaUpdate = 11,
+    kBookRights = 12,
+    kUnused13 = 13,
+    kAnnotation = 14,
+    kAnnotationPacket = 15,
+    kLocalUrlMedia = 16,  // a web page kept as a local copy
+    kQryDate = 17,
+    kQryFixed = 18,
+    kSwap = 19,
+    kNetworkUser = 20,
 };
+
+// The type of a record's "DOTYPE" byte.
+constexpr KrdDOType DOTypeFromStored(std::uint8_t in_Stored) {
+    return static_cast<KrdDOType>(in_Stored);
+}
+
+// The byte "DOTYPE" of a type: its low byte.
+constexpr KrdKindByte StoredDOType(KrdDOType in_Type) {
+    return KrdKindByte::Of(in_Type);
+}

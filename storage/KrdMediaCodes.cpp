@@ -10,6 +10,12 @@
 
 namespace {
 
+// The byte of a category in the name tables and lists below, and that of the first listed one.
+constexpr std::uint8_t CategoryCode(MediaCategory in_Category) {
+    return StoredMediaType(in_Category).GetValue();
+}
+constexpr std::uint8_t kFirstListedCode = CategoryCode(KrdMediaType::kFirstListed);
+
 // A name that a book source uses, and the code it reads as.
 struct NamedCode {
     wstring_view m_Name;
@@ -40,18 +46,18 @@ constexpr std::array<wstring_view, 24> kFormatWords = {
 
 // "other" reads as 10, the code of "na"; code 11 ("OTHER") is only ever written.
 constexpr NamedCode kCategoryNames[] = {
-    {u"animation", KrdMediaType::kAnimation},
-    {u"flag", KrdMediaType::kFlag},
-    {u"map", KrdMediaType::kMap},
-    {u"sound", KrdMediaType::kSound},
-    {u"music", KrdMediaType::kMusic},
-    {u"photo", KrdMediaType::kPhoto},
-    {u"speech", KrdMediaType::kSpeech},
-    {u"video", KrdMediaType::kVideo},
-    {u"text", KrdMediaType::kText},
-    {u"na", KrdMediaType::kNone},
-    {u"other", KrdMediaType::kNone},
-    {u"bubble", KrdMediaType::kBubble},
+    {u"animation", CategoryCode(KrdMediaType::kAnimation)},
+    {u"flag", CategoryCode(KrdMediaType::kFlag)},
+    {u"map", CategoryCode(KrdMediaType::kMap)},
+    {u"sound", CategoryCode(KrdMediaType::kSound)},
+    {u"music", CategoryCode(KrdMediaType::kMusic)},
+    {u"photo", CategoryCode(KrdMediaType::kPhoto)},
+    {u"speech", CategoryCode(KrdMediaType::kSpeech)},
+    {u"video", CategoryCode(KrdMediaType::kVideo)},
+    {u"text", CategoryCode(KrdMediaType::kText)},
+    {u"na", CategoryCode(KrdMediaType::kNone)},
+    {u"other", CategoryCode(KrdMediaType::kNone)},
+    {u"bubble", CategoryCode(KrdMediaType::kBubble)},
 };
 
 // The code words of categories 0 to 16, by code; the empty ones have none of their own.
@@ -220,8 +226,7 @@ bool KrdQLTable::LoadMediaFormatList() {
 }
 
 bool KrdQLTable::LoadMediaCategoryList() {
-    return ReadNumberedSettingList(kMediaCategorySection, m_MediaCategoryNames,
-                                   KrdMediaType::kFirstListed);
+    return ReadNumberedSettingList(kMediaCategorySection, m_MediaCategoryNames, kFirstListedCode);
 }
 
 MediaFormat KrdQLTable::FindListedMediaFormat(wstring_view in_LowerName) {
@@ -230,9 +235,8 @@ MediaFormat KrdQLTable::FindListedMediaFormat(wstring_view in_LowerName) {
 }
 
 MediaCategory KrdQLTable::FindListedMediaCategory(wstring_view in_LowerName) {
-    return ListedCodeOf(
-        m_MediaCategoryNames, [this] { LoadMediaCategoryList(); }, KrdMediaType::kFirstListed,
-        in_LowerName);
+    return MediaTypeFromStored(ListedCodeOf(
+        m_MediaCategoryNames, [this] { LoadMediaCategoryList(); }, kFirstListedCode, in_LowerName));
 }
 
 wstring KrdQLTable::ListedMediaFormatName(MediaFormat in_Code) {
@@ -242,8 +246,8 @@ wstring KrdQLTable::ListedMediaFormatName(MediaFormat in_Code) {
 
 wstring KrdQLTable::ListedMediaCategoryName(MediaCategory in_Code) {
     return ListedNameOf(
-        m_MediaCategoryNames, [this] { LoadMediaCategoryList(); }, KrdMediaType::kFirstListed,
-        in_Code);
+        m_MediaCategoryNames, [this] { LoadMediaCategoryList(); }, kFirstListedCode,
+        KindNumber(in_Code));
 }
 
 MediaFormat KrdQLTable::MediaFormatFromName(wstring_view in_Name) {
@@ -253,9 +257,9 @@ MediaFormat KrdQLTable::MediaFormatFromName(wstring_view in_Name) {
 }
 
 MediaCategory KrdQLTable::MediaCategoryFromName(wstring_view in_Name) {
-    return ExtensibleCodeOf(kCategoryNames, ToLowerText(in_Name), [this](wstring_view in_Lower) {
-        return FindListedMediaCategory(in_Lower);
-    });
+    return MediaTypeFromStored(ExtensibleCodeOf(
+        kCategoryNames, ToLowerText(in_Name),
+        [this](wstring_view in_Lower) { return CategoryCode(FindListedMediaCategory(in_Lower)); }));
 }
 
 MediaPlacement KrdQLTable::MediaPlacementFromName(wstring_view in_Name) {
@@ -278,7 +282,10 @@ void KrdQLTable::MediaFormatText(MediaFormat in_Code, wstring& io_Text) {
 
 void KrdQLTable::MediaCategoryText(MediaCategory in_Code, wstring& io_Text) {
     CategoryWordOf(
-        in_Code, [this](MediaCategory in_Listed) { return ListedMediaCategoryName(in_Listed); },
+        CategoryCode(in_Code),
+        [this](std::uint8_t in_Listed) {
+            return ListedMediaCategoryName(MediaTypeFromStored(in_Listed));
+        },
         io_Text);
 }
 
@@ -323,8 +330,7 @@ bool LoadExtraMediaFormats() {
 }
 
 bool LoadExtraMediaTypes() {
-    return ReadNumberedSettingList(kMediaCategorySection, ExtraTypeList(),
-                                   KrdMediaType::kFirstListed);
+    return ReadNumberedSettingList(kMediaCategorySection, ExtraTypeList(), kFirstListedCode);
 }
 
 MediaFormat FindExtraMediaFormat(wstring_view in_LowerName) {
@@ -336,12 +342,13 @@ wstring ExtraMediaFormatName(MediaFormat in_Code) {
 }
 
 MediaCategory FindExtraMediaType(wstring_view in_LowerName) {
-    return ListedCodeOf(ExtraTypeList(), LoadExtraMediaTypes, KrdMediaType::kFirstListed,
-                        in_LowerName);
+    return MediaTypeFromStored(
+        ListedCodeOf(ExtraTypeList(), LoadExtraMediaTypes, kFirstListedCode, in_LowerName));
 }
 
 wstring ExtraMediaTypeName(MediaType in_Type) {
-    return ListedNameOf(ExtraTypeList(), LoadExtraMediaTypes, KrdMediaType::kFirstListed, in_Type);
+    return ListedNameOf(ExtraTypeList(), LoadExtraMediaTypes, kFirstListedCode,
+                        KindNumber(in_Type));
 }
 
 MediaFormat MediaFormatFromName(wstring_view in_Name) {
@@ -358,11 +365,16 @@ void MediaFormatName(wstring& io_Out, MediaFormat in_Code) {
 }
 
 MediaCategory MediaTypeFromName(wstring_view in_Name) {
-    return ExtensibleCodeOf(kCategoryNames, ToLowerText(in_Name), FindExtraMediaType);
+    return MediaTypeFromStored(ExtensibleCodeOf(
+        kCategoryNames, ToLowerText(in_Name),
+        [](wstring_view in_Lower) { return CategoryCode(FindExtraMediaType(in_Lower)); }));
 }
 
 void MediaTypeName(wstring& io_Out, MediaType in_Type) {
-    CategoryWordOf(static_cast<std::uint8_t>(in_Type), ExtraMediaTypeName, io_Out);
+    CategoryWordOf(
+        CategoryCode(in_Type),
+        [](std::uint8_t in_Listed) { return ExtraMediaTypeName(MediaTypeFromStored(in_Listed)); },
+        io_Out);
 }
 
 MediaPlacement MediaPlacementFromName(wstring_view in_Name) {

@@ -33,8 +33,8 @@
 // the positions of the settings file's format list.
 using MediaFormat = std::uint8_t;
 // The category of an item (tree "MEDIATYP"). 0 to 16 are fixed; 100 to 255 are 100 + the
-// position in the settings file's category list. The numbers are named in KrdMediaType.h.
-using MediaCategory = std::uint8_t;
+// position in the settings file's category list. The type and its numbers: KrdMediaType.h.
+using MediaCategory = KrdMediaType;
 // The placement of a medium in its article (tree "MOTYPE"), 0 to 6.
 using MediaPlacement = std::uint8_t;
 // Where a medium is kept (viewdata "LOCATION" and "LOCATION2"), 0 to 4.
@@ -90,12 +90,13 @@ bool ReadNumberedSettingList(const std::string& in_Section, std::vector<wstring>
 
 // ---- program-wide conversions of the page and media code
 //
-// The media type of a media object is a 32-bit value; its names use the low byte. Names are
+// The media type of a media object is a 32-bit value (KrdMediaType.h); its names use the low
+// byte. Names are
 // compared after lower-casing, exactly. A format or type name that no fixed name matches is
 // looked up in the program-wide list (loaded first when it is empty; an empty settings section
 // leaves it empty, so every later lookup reads the file again); a name found nowhere gives 0.
 // The lists are shared without a lock: the page and media work runs on one thread.
-using MediaType = std::uint32_t;
+using MediaType = KrdMediaType;
 
 // The code of a format name ("jpeg" included, see above); 0 for an unknown one.
 MediaFormat MediaFormatFromName(wstring_view in_Name);

@@ -65,7 +65,7 @@ protected:
     }
     static wstring CategoryWord(CodeTable& io_Table, std::uint8_t in_Code) {
         wstring text = u"left over";
-        io_Table.MediaCategoryText(in_Code, text);
+        io_Table.MediaCategoryText(MediaTypeFromStored(in_Code), text);
         return text;
     }
 };
@@ -111,14 +111,16 @@ TEST_F(MediaCodesTest, EveryFixedCategoryReadsFromItsNamesAndIsWrittenAsItsWord)
     };
     CodeTable table;
     for (const NameCase& test : names) {
-        EXPECT_EQ(test.m_Code, table.MediaCategoryFromName(test.m_pName))
+        EXPECT_EQ(test.m_Code, KindNumber(table.MediaCategoryFromName(test.m_pName)))
             << NarrowText(test.m_pName);
     }
     for (const WordCase& test : words) {
         EXPECT_EQ(wstring(test.m_pWord), CategoryWord(table, test.m_Code)) << int(test.m_Code);
     }
     // "other" is written back as the word of "na", never as "OTHER".
-    EXPECT_EQ(u"NONE ", CategoryWord(table, table.MediaCategoryFromName(u"other")));
+    EXPECT_EQ(
+        u"NONE ",
+        CategoryWord(table, StoredMediaType(table.MediaCategoryFromName(u"other")).GetValue()));
 }
 
 TEST_F(MediaCodesTest, PlacementsLocationsLanguagesAndUpdateActions) {
@@ -170,7 +172,7 @@ TEST_F(MediaCodesTest, WithoutSettingsUnknownNamesReadAsZeroAndEveryCodeHasAWord
     CodeTable table;
     for (const char16_t* pName : {u"jpeg", u"gif ", u"", u"\u00e9t\u00e9", u"scanned"}) {
         EXPECT_EQ(0, table.MediaFormatFromName(pName)) << NarrowText(pName);
-        EXPECT_EQ(0, table.MediaCategoryFromName(pName)) << NarrowText(pName);
+        EXPECT_EQ(0, KindNumber(table.MediaCategoryFromName(pName))) << NarrowText(pName);
     }
     for (int code = 0; code <= 255; ++code) {
         const auto byte = static_cast<std::uint8_t>(code);
@@ -210,9 +212,9 @@ TEST_F(MediaCodesTest, TheFormatListExtendsTheFixedFormats) {
 TEST_F(MediaCodesTest, TheCategoryListStartsAtCode100) {
     WriteMediaSettings("[MediaType]\n100=Diagram\n101=Hologram\n");
     CodeTable table;
-    EXPECT_EQ(101, table.MediaCategoryFromName(u"hologram"));
-    EXPECT_EQ(100, table.MediaCategoryFromName(u"DIAGRAM"));
-    EXPECT_EQ(0, table.MediaCategoryFromName(u"chart"));
+    EXPECT_EQ(101, KindNumber(table.MediaCategoryFromName(u"hologram")));
+    EXPECT_EQ(100, KindNumber(table.MediaCategoryFromName(u"DIAGRAM")));
+    EXPECT_EQ(0, KindNumber(table.MediaCategoryFromName(u"chart")));
     EXPECT_EQ(u"Diagram", CategoryWord(table, 100));
     EXPECT_EQ(u"Hologram", CategoryWord(table, 101));
     EXPECT_EQ(u"CORUP", CategoryWord(table, 102));
@@ -229,7 +231,7 @@ TEST_F(MediaCodesTest, AListStopsAtTheFirstMissingKey) {
     CodeTable table;
     EXPECT_EQ(0, table.MediaFormatFromName(u"fmt1"));
     EXPECT_EQ(u"CORUP", FormatWord(table, 24));
-    EXPECT_EQ(0, table.MediaCategoryFromName(u"lost"));
+    EXPECT_EQ(0, KindNumber(table.MediaCategoryFromName(u"lost")));
     EXPECT_EQ(u"CORUP", CategoryWord(table, 103));
 
     std::vector<wstring> list{u"old"};
@@ -302,9 +304,10 @@ protected:
         MediaFormatName(text, in_Code);
         return text;
     }
-    static wstring TypeName(MediaType in_Type) {
+    // A type by its number: the cases name numbers that no name has.
+    static wstring TypeName(std::uint32_t in_lType) {
         wstring text = u"left over";
-        MediaTypeName(text, in_Type);
+        MediaTypeName(text, static_cast<MediaType>(in_lType));
         return text;
     }
     static wstring PlacementName(MediaPlacement in_Code) {
@@ -355,7 +358,7 @@ TEST_F(ProgramMediaCodesTest, EveryWordInAnyLetterCaseGivesItsCode) {
     }
     for (const NameCase& test : types) {
         for (const wstring& word : LetterCases(test.m_pName)) {
-            EXPECT_EQ(test.m_Code, MediaTypeFromName(word)) << NarrowText(word);
+            EXPECT_EQ(test.m_Code, KindNumber(MediaTypeFromName(word))) << NarrowText(word);
         }
     }
     for (const NameCase& test : placements) {
@@ -381,7 +384,7 @@ TEST_F(ProgramMediaCodesTest, EveryCodeHasItsNameAndMissingEntriesAreCorrupt) {
         EXPECT_EQ(wstring(test.m_pWord), FormatName(test.m_Code)) << int(test.m_Code);
     }
     struct TypeCase {
-        MediaType m_lType;
+        std::uint32_t m_lType;
         const char16_t* m_pName;
     };
     const TypeCase types[] = {
@@ -421,13 +424,13 @@ TEST_F(ProgramMediaCodesTest, TheExtraListsComeFromTheSettingsFile) {
     EXPECT_EQ(5, MediaFormatFromName(u"fmt5"));
     EXPECT_EQ(u"MPG1 ", FormatName(5));
 
-    EXPECT_EQ(102, MediaTypeFromName(u"chart"));
-    EXPECT_EQ(100, MediaTypeFromName(u"DIAGRAM"));
+    EXPECT_EQ(102, KindNumber(MediaTypeFromName(u"chart")));
+    EXPECT_EQ(100, KindNumber(MediaTypeFromName(u"DIAGRAM")));
     EXPECT_EQ(u"Hologram", TypeName(101));
     EXPECT_EQ(u"Chart", TypeName(0x1266));  // low byte 102
     EXPECT_EQ(u"CORUP", TypeName(103));
     EXPECT_EQ(u"CORUP", TypeName(14));
-    EXPECT_EQ(0, MediaTypeFromName(u"table"));
+    EXPECT_EQ(0, KindNumber(MediaTypeFromName(u"table")));
 }
 
 TEST_F(ProgramMediaCodesTest, AGapInTheKeysEndsAList) {
@@ -444,15 +447,15 @@ TEST_F(ProgramMediaCodesTest, AGapInTheKeysEndsAList) {
     EXPECT_EQ(u"CORUP", FormatName(24));
     EXPECT_EQ(0, MediaFormatFromName(u"fmt24"));
     EXPECT_EQ(22, MediaFormatFromName(u"fmt22"));
-    EXPECT_EQ(0, MediaTypeFromName(u"chart"));
+    EXPECT_EQ(0, KindNumber(MediaTypeFromName(u"chart")));
     EXPECT_EQ(u"CORUP", TypeName(102));
     EXPECT_EQ(u"Diagram", TypeName(100));
 }
 
 TEST_F(ProgramMediaCodesTest, AnEmptyListIsReadAgainAndAFilledOneIsKept) {
-    EXPECT_EQ(0, MediaTypeFromName(u"diagram"));
+    EXPECT_EQ(0, KindNumber(MediaTypeFromName(u"diagram")));
     WriteMediaSettings("[MediaType]\n100=Diagram\n");
-    EXPECT_EQ(100, MediaTypeFromName(u"diagram"));
+    EXPECT_EQ(100, KindNumber(MediaTypeFromName(u"diagram")));
     WriteMediaSettings("[MediaType]\n100=Other one\n");
     EXPECT_EQ(u"Diagram", TypeName(100));
     // Only an explicit load reads the file again.
@@ -469,12 +472,12 @@ TEST_F(ProgramMediaCodesTest, ATypeListDefiningKey255Ends) {
     }
     WriteMediaSettings(lines);
     ReloadLists();
-    EXPECT_EQ(255, MediaTypeFromName(u"k255"));
+    EXPECT_EQ(255, KindNumber(MediaTypeFromName(u"k255")));
     EXPECT_EQ(u"k255", TypeName(255));
-    EXPECT_EQ(0, MediaTypeFromName(u"k1"));
-    EXPECT_EQ(0, MediaTypeFromName(u"k256"));
+    EXPECT_EQ(0, KindNumber(MediaTypeFromName(u"k1")));
+    EXPECT_EQ(0, KindNumber(MediaTypeFromName(u"k256")));
     std::vector<wstring> list;
-    ReadNumberedSettingList(kMediaCategorySection, list, KrdMediaType::kFirstListed);
+    ReadNumberedSettingList(kMediaCategorySection, list, KindNumber(KrdMediaType::kFirstListed));
     EXPECT_EQ(156u, list.size());
 }
 

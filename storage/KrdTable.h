@@ -47,6 +47,7 @@
 #include "platform/Status.h"
 #include "storage/KrdFieldInfo.h"
 #include "storage/KrdTableAnswer.h"
+#include "storage/KrdKindField.h"
 
 class KrdTable {
 public:
@@ -127,7 +128,12 @@ public:
     // With a picture, in_pText is a date laid out as the picture says, stored as CCYYMMDD.
     virtual KrdTableAnswer AssignText(const char* in_pField, const char* in_pText,
                                       const char* in_pPicture) = 0;
-    virtual KrdTableAnswer AssignByte(const char* in_pField, std::uint8_t in_Value) = 0;
+    // A field of a kind (KrdKindField.h) is written from its kind's byte only: a plain byte
+    // written to one by its name does not compile.
+    virtual KrdTableAnswer AssignByte(KrdByteField in_Field, std::uint8_t in_Value) = 0;
+    KrdTableAnswer AssignByte(const char* in_pField, KrdKindByte in_Value) {
+        return AssignByte(KrdByteField::Computed(in_pField), in_Value.GetValue());
+    }
     virtual KrdTableAnswer AssignUInt32(const char* in_pField, std::uint32_t in_lValue) = 0;
     virtual KrdTableAnswer AssignInt16(const char* in_pField, std::int16_t in_sValue) = 0;
     virtual KrdTableAnswer AssignInt32(const char* in_pField, std::int32_t in_lValue) = 0;

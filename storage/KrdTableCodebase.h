@@ -90,7 +90,8 @@ public:
     KrdTableAnswer AssignFromStream(const char* in_pField, std::istream& io_Stream) override;
     KrdTableAnswer AssignText(const char* in_pField, const char* in_pText,
                               const char* in_pPicture) override;
-    KrdTableAnswer AssignByte(const char* in_pField, std::uint8_t in_Value) override;
+    using KrdTable::AssignByte;
+    KrdTableAnswer AssignByte(KrdByteField in_Field, std::uint8_t in_Value) override;
     KrdTableAnswer AssignUInt32(const char* in_pField, std::uint32_t in_lValue) override;
     KrdTableAnswer AssignInt16(const char* in_pField, std::int16_t in_sValue) override;
     KrdTableAnswer AssignInt32(const char* in_pField, std::int32_t in_lValue) override;

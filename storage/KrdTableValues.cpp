@@ -287,8 +287,8 @@ KrdTableAnswer KrdTableCodebase::ExportFieldToStream(const char* in_pField,
 
 // ---- assigning ---------------------------------------------------------------------------
 
-KrdTableAnswer KrdTableCodebase::AssignByte(const char* in_pField, std::uint8_t in_Value) {
-    return StoreValue(in_pField, std::span(&in_Value, 1));
+KrdTableAnswer KrdTableCodebase::AssignByte(KrdByteField in_Field, std::uint8_t in_Value) {
+    return StoreValue(in_Field.GetName(), std::span(&in_Value, 1));
 }
 
 KrdTableAnswer KrdTableCodebase::AssignUInt32(const char* in_pField, std::uint32_t in_lValue) {

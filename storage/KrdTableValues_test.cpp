@@ -91,8 +91,8 @@ TEST_F(KrdTableValuesTest, NumbersAreStoredBigEndian) {
             EXPECT_EQ(0, m_pTable->GetInt16(test.m_pField, sBack));
             EXPECT_EQ(static_cast<std::int16_t>(test.m_lValue), sBack);
         } else {
-            ASSERT_EQ(
-                0, m_pTable->AssignByte(test.m_pField, static_cast<std::uint8_t>(test.m_lValue)));
+            ASSERT_EQ(0, m_pTable->AssignByte(KrdByteField::Computed(test.m_pField),
+                                              static_cast<std::uint8_t>(test.m_lValue)));
             char cBack = 0;
             EXPECT_EQ(0, m_pTable->GetChar(test.m_pField, cBack));
             EXPECT_EQ(static_cast<char>(test.m_lValue), cBack);

@@ -1,23 +1,21 @@
 #!/usr/bin/env python3
 """Checks that each kind of number the code shares is defined in its one header only, and that
-the code writes and tests the numbers of a kind by their names.
+no number of a kind is made by hand where the compiler cannot see it.
 
 Usage: check_numbers.py SOURCE_ROOT [--allow path:name,...]
 
 The kinds (KINDS below): the data-object types (storage/KrdDOType.h, below the tables that write
 them; datamodel/KrdDOType.h includes it), the data-source types (datamodel/KrdDOType.h), the
 navigator types (Navigator/Source/KrnNavigatorType.h), the media flags (pages/KrdMediaFlags.h;
-a constant of type MediaFlags counts whatever its name), the media types (storage/KrdMediaType.h;
-a constant of type MediaCategory or MediaType counts whatever its name), the shelf types
-(datamodel/KrdShelfType.h) and the query types (datamodel/KrdQueryType.h). Every .cpp and .h
-file under the source root (build and testdata folders left out) is read, and a constant defined
-with an integer literal (`constexpr int kName = 12;`, static, inline or const, at any scope)
-counts as a definition of a kind when
+a constant of type MediaFlags counts whatever its name), the media types (storage/KrdMediaType.h),
+the shelf types (datamodel/KrdShelfType.h) and the query types (datamodel/KrdQueryType.h). Every
+.cpp and .h file under the source root (build and testdata folders left out) is read, and a
+constant defined with an integer literal (`constexpr int kName = 12;`, static, inline or const,
+at any scope) counts as a definition of a kind when
   - its name says the kind (the kind's NAME pattern: kFooDSType, kFooNavType, ...), or
   - the same file hands the constant to a place that takes a number of that kind (the kind's
-    USES patterns: a factory's CreateDS, a data object's child data-source type, the DOTYPE
-    field, a navigator's constructor, ..., and the case labels of a switch over the kind's
-    value).
+    USES patterns: a factory's CreateDS, a data object's child data-source type, a navigator's
+    constructor, ...).
 A definition outside the kind's header fails the check, named with its file, line and kind,
 so that the message says which name to use instead.
 
@@ -25,16 +23,19 @@ so that the message says which name to use instead.
 folder below the header's, which cannot include it). An entry that no longer matches a
 definition fails too, so that the list only shrinks.
 
-A bare number where the code writes or tests a field of a kind fails as well (the kind's
-LITERALS patterns: `AssignByte("DOTYPE", 4)`, `SetShelfType(4)`, `m_lQueryType = 5`,
-`GetMediaType() == 9`, and the `case 9:` labels of a switch over the kind's value, found by the
-kind's SWITCH pattern), so that a number is not named once and then written bare elsewhere. 0,
-the value of no type in every kind, may stand bare. Test files (`*_test.cpp`) are left out of
-this part: their cases write numbers outside the kinds on purpose (an unknown type, a value cut
-to one byte).
+The DO, media, shelf and query types are enum classes (the kind's ENUMS) at every interface, and
+their one-byte fields ("DOTYPE", "MEDIATYP", "SHELFTYP", "QRYTYPE") are written from the kind's
+byte only (storage/KrdKindField.h): the compiler refuses a bare number handed to a setter, a
+factory or a field, compared with a getter or written as a case label, however it is spelled.
+What it cannot see is a literal made into one of them by hand, outside the kind's header:
+`static_cast<KrdShelfType>(3)`, `KrdQueryType{5}`, a stored byte copied from a literal
+(`KrdKindByte::Copied(9)`), a kind's field written through an unchecked name
+(`KrdByteField::Computed("MEDIATYP")`). Those fail the check. Test files (`*_test.cpp`) are left
+out of this part: their cases make numbers outside the kinds on purpose (an unknown type, a
+value cut to one byte).
 
-To add a kind, add a row to KINDS: its name, its header(s), the name pattern, the uses and the
-places where a bare number of the kind is refused.
+To add a kind, add a row to KINDS: its name, its header(s), the name pattern, and either the
+uses of its constants or, for an enum class, its type names.
 """
 import argparse
 import os
@@ -44,26 +45,11 @@ import sys
 # Where the constant's name stands in a use pattern (a pattern without it captures an expression,
 # and every constant in that expression counts).
 N = "{name}"
-# Where a bare number stands in a LITERALS pattern.
-L = "{literal}"
-# A field's value may be chosen by a condition: `"SHELFTYP", bShelf ? 1 : 0`.
-COND = r"(?:[\w.>-]+\s*\?\s*(?:[\w:]+\s*:\s*)??)?"
-
-
-def field_places(field, word, slot):
-    """Where a number of a kind is handed to its field: the byte of the records (`"SHELFTYP", x`,
-    also as a condition's branch), the objects' setter and getter (`SetShelfType(x)`,
-    `GetShelfType() == x`) and the variables named after it (`m_lShelfType = x`). slot is N (a
-    constant's name: any variable so named counts) or L (a bare number: a member, parameter or
-    local, so that a constant's own definition is not taken for a number written)."""
-    end = N + r"\b" if slot == N else L
-    variable = r"\b\w*" if slot == N else r"\b(?:m_l?|in_l|io_l|l)"
-    return [
-        rf'"{field}",\s*' + COND + end,
-        rf"\bSet{word}\(\s*" + end,
-        rf"\bGet{word}\(\)\s*[!=]=\s*" + end,
-        variable + word + r"\s*[!=]?=\s*" + end,
-    ]
+# The enum classes of the kinds that the compiler checks (ENUMS below): a number of them in
+# the code is refused as it compiles, except where a literal is made into one by hand.
+NUMBER = r"-?(?:0[xX][0-9a-fA-F]+|\d+)"
+# The one-byte fields of those kinds (storage/KrdKindField.h).
+KIND_FIELDS = ("DOTYPE", "MEDIATYP", "SHELFTYP", "QRYTYPE")
 
 
 KINDS = [
@@ -71,16 +57,7 @@ KINDS = [
         "kind": "data-object type",
         "headers": {"storage/KrdDOType.h"},
         "name": r"k\w*DOType(?:[A-Z]\w*)?",
-        "uses": [
-            r"SetDOType\(\s*" + N + r"\b",
-            r'"DOTYPE",([^;(),]*)',  # every constant in the value written
-            r"GetDOType\(\)\s*[!=]=\s*" + N + r"\b",
-            r"\bin_lDOType\s*=\s*" + N + r"\b",
-            r"\bm_lDOType\s*=\s*" + N + r"\b",
-            r"\bcType\s*[!=]=\s*" + N + r"\b",
-        ],
-        "literals": field_places("DOTYPE", "DOType", L),
-        "switch": r"DOType",
+        "enums": {"KrdDOType"},
     },
     {
         "kind": "data-source type",
@@ -126,48 +103,22 @@ KINDS = [
         "kind": "media type",
         "headers": {"storage/KrdMediaType.h"},
         "name": r"k\w*(?:MediaType|MediaCategory)(?:[A-Z]\w*)?",
-        # The codes' own types (KrdMediaCodes.h): a constant of them is a media type.
-        "types": {"MediaCategory", "MediaType"},
-        "uses": field_places("MEDIATYP", "MediaType", N) + [
-            r"\bm_Category\s*[!=]?=\s*" + N + r"\b",
-            r"\bGetMediaTypeImage\(\s*" + N + r"\b",
-            r"\bKrdQryIDDO\s*\w*[({]\s*" + N + r"\b",
-        ],
-        "literals": field_places("MEDIATYP", "MediaType", L) + [r"\bm_Category\s*[!=]?=\s*" + L],
-        "switch": r"MediaType",
+        "enums": {"KrdMediaType", "MediaType", "MediaCategory"},
     },
     {
         "kind": "shelf type",
         "headers": {"datamodel/KrdShelfType.h"},
         "name": r"k\w*ShelfType(?:[A-Z]\w*)?",
-        "uses": field_places("SHELFTYP", "ShelfType", N),
-        "literals": field_places("SHELFTYP", "ShelfType", L),
-        "switch": r"ShelfType",
+        "enums": {"KrdShelfType"},
     },
     {
         "kind": "query type",
         "headers": {"datamodel/KrdQueryType.h"},
         # Not kQryType (the DO type of the query-type object) nor kQueryTypeTable (a table kind).
         "name": r"k\w+Q(?:ue)?ryType(?:[A-Z]\w*)?",
-        # The search code calls a condition's query type its field type.
-        "uses": field_places("QRYTYPE", "QueryType", N) + [
-            r"\bGetQueryType\(\)\s*[<>]=?\s*" + N + r"\b",
-            r"\b\w*(?:QueryType|FieldType)\s*[<>]=?\s*" + N + r"\b",
-            r"\b\w*FieldType\s*[!=]?=\s*" + N + r"\b",
-        ],
-        "literals": field_places("QRYTYPE", "QueryType", L) + [
-            r"\b(?:m_l?|in_l|io_l|l)FieldType\s*[!=]?=\s*" + L,
-        ],
-        "switch": r"QueryType",
+        "enums": {"KrdQueryType"},
     },
 ]
-
-# A bare integer that stands alone as the value (not the start of an expression).
-LITERAL = r"(-?(?:0[xX][0-9a-fA-F]+|\d+))[uUlL]*(?=\s*[),;}:?&|])"
-# A switch statement's value, up to its opening brace.
-SWITCH = re.compile(r"\bswitch\s*\(([^{};]*)\)\s*\{")
-CASE = re.compile(r"\bcase\s+(-?(?:0[xX][0-9a-fA-F]+|\d+))[uUlL]*\s*:")
-NAMED_CASE = re.compile(r"\bcase\s+(k\w+)\s*:")
 
 # A constant defined by an integer literal: `constexpr std::uint8_t kName = 4;`.
 DEFINITION = re.compile(
@@ -191,16 +142,13 @@ def source_files(root):
 
 
 def used_names(text):
-    """For each kind, the constant names that the file hands to a place of that kind (the case
-    labels of a switch over the kind's value among them)."""
+    """For each kind, the constant names that the file hands to a place of that kind."""
     used = []
     for kind in KINDS:
         names = set()
-        for use in kind["uses"]:
+        for use in kind.get("uses", ()):
             for found in re.findall(use.replace(N, r"(k\w+)"), text):
                 names.update(re.findall(r"\bk\w+", found))
-        for match in kind_switches(kind, text):
-            names.update(label for _, label in switch_cases(text, match.end() - 1, NAMED_CASE))
         used.append(names)
     return used
 
@@ -211,46 +159,29 @@ def kinds_of(name, type_name, used):
             or type_name.split("::")[-1] in kind.get("types", ())]
 
 
-def kind_switches(kind, text):
-    """The switch statements of the file over a value of the kind."""
-    return [match for match in SWITCH.finditer(text)
-            if "switch" in kind and re.search(kind["switch"], match.group(1))]
-
-
-def switch_cases(text, start, case=None):
-    """The case labels (CASE: bare numbers, NAMED_CASE: constants) of the switch body that opens
-    at text[start] ('{'), its nested switches' left out: (offset, label) for each."""
-    depth, cases, at = 0, [], start
-    for match in re.finditer(r"[{}]|\bswitch\b|" + (case or CASE).pattern, text[start:]):
-        at = start + match.start()
-        token = match.group(0)
-        if token == "{":
-            depth += 1
-        elif token == "}":
-            depth -= 1
-            if depth == 0:
-                break
-        elif token == "switch":
-            depth += 100  # a nested switch's cases are its own, until its braces close
-        elif depth == 1:
-            cases.append((at, match.group(1)))
-    return cases
-
-
-def bare_literals(path, text):
-    """The bare numbers of a kind in the file: (offset, kind, literal, where)."""
+def numbers_made(path, text):
+    """The literals that the file makes into a number of a kind by hand, where the compiler
+    cannot see them: (offset, message) for each."""
     if path.endswith("_test.cpp"):
         return []
     found = []
     for kind in KINDS:
-        for pattern in kind.get("literals", ()):
-            for match in re.finditer(pattern.replace(L, LITERAL), text):
-                found.append((match.start(), kind, match.group(1), match.group(0).strip()))
-        for match in kind_switches(kind, text):
-            for offset, literal in switch_cases(text, match.end() - 1):
-                found.append((offset, kind, literal,
-                              f"case {literal}: of switch ({match.group(1).strip()})"))
-    return [entry for entry in found if int(entry[2], 0) != 0]
+        if "enums" not in kind or path in kind["headers"]:
+            continue
+        enums = "|".join(sorted(kind["enums"]))
+        cast = rf"(?:\bstatic_cast<\s*(?:{enums})\s*>\s*\(|\b(?:{enums})\s*[({{])\s*{NUMBER}"
+        home = " or ".join(sorted(kind["headers"]))
+        for match in re.finditer(cast, text):
+            found.append((match.start(), f"{match.group(0)}: a {kind['kind']} made of a bare "
+                                         f"number: use its name in {home}"))
+    for match in re.finditer(rf"\bKrdKindByte::Copied\(\s*{NUMBER}", text):
+        found.append((match.start(), f"{match.group(0)}: a kind's stored byte made of a bare "
+                                     f"number: write the kind's conversion of its name"))
+    fields = "|".join(KIND_FIELDS)
+    for match in re.finditer(rf'\bKrdByteField::Computed\(\s*"(?:{fields})"', text):
+        found.append((match.start(), f"{match.group(0)}: a kind's field written through an "
+                                     f"unchecked name: write it from its kind's byte"))
+    return found
 
 
 def main():
@@ -279,21 +210,19 @@ def main():
                 home = " or ".join(sorted(kind["headers"]))
                 faults.append(f"{path}:{line}: {name} = {value} defines a {kind['kind']} number "
                               f"outside {home}: use that header's name")
-        for offset, kind, literal, where in sorted(bare_literals(path, text), key=lambda e: e[0]):
+        for offset, message in sorted(numbers_made(path, text)):
             line = text.count("\n", 0, offset) + 1
-            home = " or ".join(sorted(kind["headers"]))
-            faults.append(f"{path}:{line}: {where}: the {kind['kind']} {literal} as a bare "
-                          f"number: use its name in {home}")
+            faults.append(f"{path}:{line}: {message}")
     for entry in sorted(allowed - used_allowances):
         faults.append(f"{entry}: kept by --allow but defines no such number any more: "
                       f"drop it from the list")
     for fault in faults:
         print(fault)
     if faults:
-        print(f"{len(faults)} number(s) defined outside their headers or written bare")
+        print(f"{len(faults)} number(s) defined outside their headers or made by hand")
         return 1
     print("each DO-type, data-source-type, navigator-type, media-flag, media-type, shelf-type and "
-          "query-type number is defined in its header only and written by its name")
+          "query-type number is defined in its header only, and none is made by hand")
     return 0
 
 

@@ -32,7 +32,7 @@ bool IsPlacedInPage(std::uint8_t in_bPlacement) {
 // media filters ask it: the others pass every object without looking at its kind.
 std::optional<std::uint8_t> TypedMediaPlacement(const KrdDO& in_DO) {
     const KrdMediaDO* pMedia = in_DO.AsMedia();
-    if (!pMedia || pMedia->GetMediaType() == 0) {
+    if (!pMedia || pMedia->GetMediaType() == KrdMediaType::kUndefined) {
         return std::nullopt;
     }
     return pMedia->GetPlacement();

@@ -382,7 +382,7 @@ bool KrnImpDONav::GoToDO(const KrdDO* in_pDO) {
         pNode = pNode->GetLeftSon();
     }
     // Objects that the plain test (same DO type and name) does not identify.
-    const int lType = in_pDO->GetDOType();
+    const KrdDOType lType = in_pDO->GetDOType();
     const bool bOwnTestOnly = lType == KrdDOType::kUrlMedia || lType == KrdDOType::kNetworkUser;
     for (; pNode; pNode = pNode->GetRightBrother()) {
         const KrdDO* pNodeDO = pNode->GetDO();

@@ -33,7 +33,7 @@ constexpr int kActiveBookStatus = 0;
 // The current object as a medium with a media type, or null.
 const KrdMediaDO* TypedMedia(const KrdDO* in_pDO) {
     const auto* pMedia = dynamic_cast<const KrdMediaDO*>(in_pDO);
-    return pMedia && pMedia->GetMediaType() != 0 ? pMedia : nullptr;
+    return pMedia && pMedia->GetMediaType() != KrdMediaType::kUndefined ? pMedia : nullptr;
 }
 
 // The chain of a medium, from the top of its book's tree down to the medium: the objects of

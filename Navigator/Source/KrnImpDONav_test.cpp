@@ -348,13 +348,13 @@ TEST_F(NavigatorTest, TheWalkAndThePositionsAgree) {
 TEST(NavigatorFilterTest, EachKindPassesItsObjects) {
     auto media = [](int in_lType, std::uint8_t in_Placement) {
         auto pMedia = std::make_unique<KrdMediaDO>();
-        pMedia->SetMediaType(in_lType);
+        pMedia->SetMediaType(static_cast<KrdMediaType>(in_lType));
         pMedia->SetPlacement(in_Placement);
         return std::unique_ptr<KrdDO>(std::move(pMedia));
     };
     auto shelf = [](int in_lType) {
         auto pShelf = std::make_unique<KrdBookShelfDO>();
-        pShelf->SetShelfType(in_lType);
+        pShelf->SetShelfType(static_cast<KrdShelfType>(in_lType));
         return std::unique_ptr<KrdDO>(std::move(pShelf));
     };
     auto binder = [](std::uint32_t in_lChildren) {
@@ -404,7 +404,7 @@ public:
         if (pNode && in_pParent->Level() == 0) {
             auto pShelf = std::make_unique<KrdBookShelfDO>();
             pShelf->SetName(u"shelf " + WidenText(std::to_string(in_lNumber)));
-            pShelf->SetShelfType(in_lNumber == 0 ? 4 : 1);
+            pShelf->SetShelfType(in_lNumber == 0 ? KrdShelfType::kDefault : KrdShelfType::kUser);
             pNode->SetDO(std::move(pShelf));
         }
         return pNode;

@@ -502,14 +502,15 @@ protected:
             ASSERT_EQ(0, pTree->SeekUInt32(2, "ID", true));
             ASSERT_EQ(0, pTree->AssignUInt32("NUMCHILD", 1));
             const wstring name = u"Details";
-            ASSERT_TRUE(
-                pTree->AppendStart() == 0 && pTree->Blank() == 0 &&
-                pTree->AssignUInt32("ID", 3) == 0 && pTree->AssignString("NAME", name) == 0 &&
-                pTree->AssignString("NAMESORT", MakeCompareKey(name)) == 0 &&
-                pTree->AssignUInt32("PARENTID", 2) == 0 &&
-                pTree->AssignUInt32("CHILDNUM", 1) == 0 &&
-                pTree->AssignUInt32("NUMCHILD", 0) == 0 &&
-                pTree->AssignByte("DOTYPE", KrdDOType::kQLMedia) == 0 && pTree->Append() == 0);
+            ASSERT_TRUE(pTree->AppendStart() == 0 && pTree->Blank() == 0 &&
+                        pTree->AssignUInt32("ID", 3) == 0 &&
+                        pTree->AssignString("NAME", name) == 0 &&
+                        pTree->AssignString("NAMESORT", MakeCompareKey(name)) == 0 &&
+                        pTree->AssignUInt32("PARENTID", 2) == 0 &&
+                        pTree->AssignUInt32("CHILDNUM", 1) == 0 &&
+                        pTree->AssignUInt32("NUMCHILD", 0) == 0 &&
+                        pTree->AssignByte("DOTYPE", StoredDOType(KrdDOType::kQLMedia)) == 0 &&
+                        pTree->Append() == 0);
             ASSERT_EQ(0, pTree->Flush());
         }
         {
@@ -638,7 +639,7 @@ void AppendTreeItem(KrdTable& io_Table, std::uint32_t in_lId, std::uint32_t in_l
                 io_Table.AssignUInt32("PARENTID", in_lParent) == 0 &&
                 io_Table.AssignUInt32("CHILDNUM", in_lNumber) == 0 &&
                 io_Table.AssignUInt32("NUMCHILD", in_lChildren) == 0 &&
-                io_Table.AssignByte("DOTYPE", KrdDOType::kQLMedia) == 0 &&
+                io_Table.AssignByte("DOTYPE", StoredDOType(KrdDOType::kQLMedia)) == 0 &&
                 io_Table.AssignString("DUPLICAT", u"0") == 0 && io_Table.Append() == 0);
 }
 

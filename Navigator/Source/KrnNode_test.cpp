@@ -444,12 +444,13 @@ TEST_F(NodeTest, MediaTestsReadThePlacement) {
 class NodeDataSourceTest : public krd::testing::DataSourceTest {};
 
 TEST_F(NodeDataSourceTest, MoveInDSMovesTheRecordToTheSonsPlace) {
-    const wstring path = CreateTreeTable({{1, "root", 0, 1, KrdDOType::kQLMedia},
-                                          {2, "a", 1, 1, KrdDOType::kQLMedia},
-                                          {3, "b", 1, 2, KrdDOType::kQLMedia},
-                                          {4, "c", 1, 3, KrdDOType::kQLMedia}});
+    const wstring path =
+        CreateTreeTable({{1, "root", 0, 1, StoredDOType(KrdDOType::kQLMedia).GetValue()},
+                         {2, "a", 1, 1, StoredDOType(KrdDOType::kQLMedia).GetValue()},
+                         {3, "b", 1, 2, StoredDOType(KrdDOType::kQLMedia).GetValue()},
+                         {4, "c", 1, 3, StoredDOType(KrdDOType::kQLMedia).GetValue()}});
     KrdHierarchicalDS source(5);
-    ASSERT_TRUE(source.Open(path, 1, 0, 0, true));
+    ASSERT_TRUE(source.Open(path, 1, 0, KrdDOType::kPerRecord, true));
     CheckCapture checks;
 
     KrnNode* pRoot = new KrnNode(nullptr, 0, 3, source.GetRoot(), &source, nullptr, true);

@@ -112,8 +112,10 @@ private:
                     io_Tree.AssignUInt32("CHILDNUM", in_Article.m_lChildNumber) == 0 &&
                     io_Tree.AssignUInt32("NUMCHILD", in_Article.m_lChildren) == 0 &&
                     io_Tree.AssignByte("MOTYPE", in_Article.m_Placement) == 0 &&
-                    io_Tree.AssignByte("MEDIATYP", in_Article.m_MediaType) == 0 &&
-                    io_Tree.AssignByte("DOTYPE", KrdDOType::kQLMedia) == 0 && io_Tree.Append() == 0)
+                    io_Tree.AssignByte("MEDIATYP", KrdKindByte::Copied(in_Article.m_MediaType)) ==
+                        0 &&
+                    io_Tree.AssignByte("DOTYPE", StoredDOType(KrdDOType::kQLMedia)) == 0 &&
+                    io_Tree.Append() == 0)
             << NarrowText(in_Article.m_pName);
     }
 

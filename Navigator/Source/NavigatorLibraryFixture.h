@@ -18,6 +18,7 @@
 #include "Navigator/Source/KrnNode.h"
 #include "Navigator/Source/NavigatorTestSupport.h"
 #include "datamodel/KrdDOType.h"
+#include "datamodel/KrdShelfType.h"
 #include "foundation/KruNormalise.h"
 #include "library/BookTestSupport.h"
 #include "library/testsupport/SampleContent.h"
@@ -29,7 +30,7 @@ namespace krn::testing {
 // A bookcase shelf: its record ID and shelf type.
 struct ShelfType {
     std::uint32_t m_lId;
-    std::uint8_t m_Type;
+    std::uint8_t m_Type;  // as stored
 };
 
 class NavigatorLibraryTest : public quillora::testing::SampleBookTest {
@@ -86,7 +87,7 @@ protected:
         std::unique_ptr<KrdTable> pTable = OpenTable(DataFolder() / "bookcase.dbf");
         for (const ShelfType& shelf : in_ShelfTypes) {
             ASSERT_EQ(0, pTable->SeekUInt32(shelf.m_lId, "ID", true));
-            ASSERT_EQ(0, pTable->AssignByte("SHELFTYP", shelf.m_Type));
+            ASSERT_EQ(0, pTable->AssignByte("SHELFTYP", KrdKindByte::Copied(shelf.m_Type)));
         }
         ASSERT_EQ(0, pTable->Flush());
     }
@@ -94,7 +95,7 @@ protected:
     // A record of the briefcase table.
     struct BriefcaseRecord {
         std::uint32_t m_lId, m_lParent, m_lChildNumber, m_lChildren;
-        int m_lType;
+        KrdDOType m_lType;
         std::uint32_t m_lBookId;
         wstring m_Name;
     };
@@ -119,8 +120,7 @@ protected:
                         table.AssignUInt32("PARENTID", record.m_lParent) == 0 &&
                         table.AssignUInt32("NUMCHILD", record.m_lChildren) == 0 &&
                         table.AssignUInt32("CHILDNUM", record.m_lChildNumber) == 0 &&
-                        table.AssignByte("DOTYPE", static_cast<std::uint8_t>(record.m_lType)) ==
-                            0 &&
+                        table.AssignByte("DOTYPE", StoredDOType(record.m_lType)) == 0 &&
                         table.AssignUInt32("BOOKID", record.m_lBookId) == 0 &&
                         table.AssignString("NAMESORT", MakeCompareKey(record.m_Name)) == 0 &&
                         table.Append() == 0);

@@ -63,7 +63,7 @@ public:
                     table.AssignUInt32("ID", static_cast<std::uint32_t>(lIndex + 1)) == 0 &&
                     table.AssignString("NAME", name) == 0 &&
                     table.AssignString("NAMESORT", name) == 0 &&
-                    table.AssignByte("DOTYPE", KrdDOType::kQryHierarchical) == 0 &&
+                    table.AssignByte("DOTYPE", StoredDOType(KrdDOType::kQryHierarchical)) == 0 &&
                     table.Append() == 0;
                 EXPECT_TRUE(bAppended) << lIndex;
                 m_bWritten = m_bWritten && bAppended;

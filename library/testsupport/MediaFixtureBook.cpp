@@ -187,24 +187,24 @@ void WriteTree(KrdLibrary& io_Library, std::int32_t in_lLocation) {
         tree, SampleBookPath(io_Library, Kind::kMediaTable, kInstalledBookIsbn, in_lLocation));
     KrdTable& table = *tree.GetTable();
     for (const MediaFixtureArticle& article : kArticles) {
-        CheckSample(table.AppendStart() == 0 && table.Blank() == 0 &&
-                        table.AssignUInt32("ID", article.m_lID) == 0 &&
-                        table.AssignString("NAME", article.m_pName) == 0 &&
-                        table.AssignString("NAMESORT", MakeCompareKey(article.m_pName)) == 0 &&
-                        table.AssignUInt32("PARENTID", article.m_lParent) == 0 &&
-                        table.AssignUInt32("CHILDNUM", article.m_lChildNumber) == 0 &&
-                        table.AssignUInt32("NUMCHILD", article.m_lChildren) == 0 &&
-                        table.AssignByte("MOTYPE", article.m_Placement) == 0 &&
-                        table.AssignByte("MEDIATYP", article.m_MediaType) == 0 &&
-                        table.AssignByte("HTMLLEVEL", article.m_HtmlLevel) == 0 &&
-                        table.AssignByte("DOTYPE", KrdDOType::kQLMedia) == 0 &&
-                        table.AssignUInt32("MEDIADBID", article.m_lMediaDBID) == 0 &&
-                        table.AssignString("DUPLICAT", u"0") == 0 &&
-                        table.AssignString("AUTHOR", article.m_pAuthor) == 0 &&
-                        table.AssignString("COPYDATE", article.m_pCopyDate) == 0 &&
-                        table.AssignString("COPYOWNR", article.m_pCopyOwner) == 0 &&
-                        table.Append() == 0,
-                    "the fixture's tree");
+        CheckSample(
+            table.AppendStart() == 0 && table.Blank() == 0 &&
+                table.AssignUInt32("ID", article.m_lID) == 0 &&
+                table.AssignString("NAME", article.m_pName) == 0 &&
+                table.AssignString("NAMESORT", MakeCompareKey(article.m_pName)) == 0 &&
+                table.AssignUInt32("PARENTID", article.m_lParent) == 0 &&
+                table.AssignUInt32("CHILDNUM", article.m_lChildNumber) == 0 &&
+                table.AssignUInt32("NUMCHILD", article.m_lChildren) == 0 &&
+                table.AssignByte("MOTYPE", article.m_Placement) == 0 &&
+                table.AssignByte("MEDIATYP", KrdKindByte::Copied(article.m_MediaType)) == 0 &&
+                table.AssignByte("HTMLLEVEL", article.m_HtmlLevel) == 0 &&
+                table.AssignByte("DOTYPE", StoredDOType(KrdDOType::kQLMedia)) == 0 &&
+                table.AssignUInt32("MEDIADBID", article.m_lMediaDBID) == 0 &&
+                table.AssignString("DUPLICAT", u"0") == 0 &&
+                table.AssignString("AUTHOR", article.m_pAuthor) == 0 &&
+                table.AssignString("COPYDATE", article.m_pCopyDate) == 0 &&
+                table.AssignString("COPYOWNR", article.m_pCopyOwner) == 0 && table.Append() == 0,
+            "the fixture's tree");
     }
 }
 
@@ -236,7 +236,7 @@ void WriteMedia(const wstring& in_Base, const std::vector<MediaFixtureMedia>& in
                         table.AssignUInt32("ID", record.m_lID) == 0 &&
                         table.AssignString("NAME", record.m_pName) == 0 &&
                         table.AssignString("NAMESORT", MakeCompareKey(record.m_pName)) == 0 &&
-                        table.AssignByte("DOTYPE", KrdDOType::kMediaDB) == 0 &&
+                        table.AssignByte("DOTYPE", StoredDOType(KrdDOType::kMediaDB)) == 0 &&
                         table.AssignByte("FORMAT", record.m_Format) == 0 &&
                         table.AssignByte("LOCATION", record.m_Location) == 0 &&
                         table.AssignString("VIEWDATA", record.m_pViewData) == 0 &&
@@ -259,7 +259,7 @@ void WriteBriefcase(KrdLibrary& io_Library) {
                         table.AssignUInt32("PARENTID", 1) == 0 &&
                         table.AssignUInt32("CHILDNUM", lChild++) == 0 &&
                         table.AssignUInt32("NUMCHILD", 0) == 0 &&
-                        table.AssignByte("DOTYPE", KrdDOType::kQLMedia) == 0 &&
+                        table.AssignByte("DOTYPE", StoredDOType(KrdDOType::kQLMedia)) == 0 &&
                         table.AssignUInt32("BOOKID", entry.m_lBookID) == 0 &&
                         table.AssignUInt32("MOID", entry.m_lArticleID) == 0 && table.Append() == 0,
                     "the fixture's briefcase");
@@ -282,7 +282,7 @@ void WriteSwap(KrdLibrary& io_Library) {
             table.AssignString("DISKNAME", kFixtureDiskName) == 0 &&
             table.AssignByte("INSTACTION", 1) == 0 && table.AssignByte("INSTSTATUS", 4) == 0 &&
             table.AssignByte("DISKNUM", 1) == 0 && table.AssignUInt32("ROWNUM", 1) == 0 &&
-            table.AssignByte("DOTYPE", KrdDOType::kBook) == 0 &&
+            table.AssignByte("DOTYPE", StoredDOType(KrdDOType::kBook)) == 0 &&
             table.AssignString("NAMESORT", MakeCompareKey(title)) == 0 && table.Append() == 0,
         "the fixture's swap table");
 }

@@ -214,7 +214,7 @@ void WriteSampleQueryTable(const wstring& in_Base) {
     const struct {
         const char16_t* m_pName;
         const wstring* m_pQueryName;
-        std::uint8_t m_Type;
+        KrdQueryType m_Type;
     } queries[] = {
         {u"Keyword", &KeywordQueryTypeName, KrdQueryType::kKeyword},
         {u"Full Text", &TextQueryTypeName, KrdQueryType::kText},
@@ -225,7 +225,8 @@ void WriteSampleQueryTable(const wstring& in_Base) {
         CheckSample(table.AppendStart() == 0 && table.Blank() == 0 &&
                         table.AssignString("NAME", query.m_pName) == 0 &&
                         table.AssignString("QRYNAME", *query.m_pQueryName) == 0 &&
-                        table.AssignByte("QRYTYPE", query.m_Type) == 0 && table.Append() == 0,
+                        table.AssignByte("QRYTYPE", StoredQueryType(query.m_Type)) == 0 &&
+                        table.Append() == 0,
                     "a query table", &table);
     }
 }
@@ -282,19 +283,21 @@ void WriteSampleBookcase(const wstring& in_Base, const std::vector<SampleBookcas
     KrdTable& table = *bookcase.GetTable();
     for (const SampleBookcaseNode& node : in_Nodes) {
         const bool bShelf = node.m_Type == KrdDOType::kBookShelf;
-        CheckSample(table.AppendStart() == 0 && table.Blank() == 0 &&
-                        table.AssignUInt32("ID", node.m_lId) == 0 &&
-                        table.AssignString("NAME", node.m_Name) == 0 &&
-                        table.AssignString("NAMESORT", MakeCompareKey(node.m_Name)) == 0 &&
-                        table.AssignUInt32("PARENTID", node.m_lParent) == 0 &&
-                        table.AssignUInt32("CHILDNUM", node.m_lChildNumber) == 0 &&
-                        table.AssignUInt32("NUMCHILD", node.m_lChildren) == 0 &&
-                        table.AssignByte("DOTYPE", node.m_Type) == 0 &&
-                        table.AssignUInt32("BOOKID", node.m_lBookId) == 0 &&
-                        table.AssignByte("SHELFTYP", bShelf ? KrdShelfType::kUser : 0) == 0 &&
-                        table.AssignString("INTRNAME", bShelf ? node.m_Name : wstring()) == 0 &&
-                        table.Append() == 0,
-                    "the bookcase", &table);
+        CheckSample(
+            table.AppendStart() == 0 && table.Blank() == 0 &&
+                table.AssignUInt32("ID", node.m_lId) == 0 &&
+                table.AssignString("NAME", node.m_Name) == 0 &&
+                table.AssignString("NAMESORT", MakeCompareKey(node.m_Name)) == 0 &&
+                table.AssignUInt32("PARENTID", node.m_lParent) == 0 &&
+                table.AssignUInt32("CHILDNUM", node.m_lChildNumber) == 0 &&
+                table.AssignUInt32("NUMCHILD", node.m_lChildren) == 0 &&
+                table.AssignByte("DOTYPE", StoredDOType(node.m_Type)) == 0 &&
+                table.AssignUInt32("BOOKID", node.m_lBookId) == 0 &&
+                table.AssignByte("SHELFTYP", StoredShelfType(bShelf ? KrdShelfType::kUser
+                                                                    : KrdShelfType::kNone)) == 0 &&
+                table.AssignString("INTRNAME", bShelf ? node.m_Name : wstring()) == 0 &&
+                table.Append() == 0,
+            "the bookcase", &table);
     }
 }
 
@@ -368,7 +371,7 @@ void WriteSampleBookTables(KrdLibrary& io_Library, const SampleBook& in_Book,
                             table.AssignUInt32("PARENTID", lId == 1 ? 0 : 1) == 0 &&
                             table.AssignUInt32("CHILDNUM", 1) == 0 &&
                             table.AssignUInt32("NUMCHILD", lId == 1 ? 1 : 0) == 0 &&
-                            table.AssignByte("DOTYPE", KrdDOType::kQLMedia) == 0 &&
+                            table.AssignByte("DOTYPE", StoredDOType(KrdDOType::kQLMedia)) == 0 &&
                             table.AssignString("DUPLICAT", u"0") == 0 && table.Append() == 0,
                         "the tree", &table);
         }
@@ -410,7 +413,7 @@ void AppendSampleLibraryRecord(KrdTable& io_Table, std::uint32_t in_lId,
                     io_Table.AssignByte("NEWSTAT", 0) == 0 &&
                     io_Table.AssignString("BOOKPATH", in_Book.m_Isbn) == 0 &&
                     io_Table.AssignByte("BOOKTYPE", 1) == 0 &&
-                    io_Table.AssignByte("DOTYPE", KrdDOType::kBook) == 0 &&
+                    io_Table.AssignByte("DOTYPE", StoredDOType(KrdDOType::kBook)) == 0 &&
                     io_Table.AssignString("TEMPNAME", in_Book.m_Set) == 0 &&
                     io_Table.AssignByte("TBLTYPE", 1) == 0 &&
                     io_Table.AssignString("ISBN", in_Book.m_Isbn) == 0 && io_Table.Append() == 0,

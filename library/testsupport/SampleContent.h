@@ -99,7 +99,7 @@ struct SampleBookcaseNode {
     std::uint32_t m_lParent = 0;
     std::uint32_t m_lChildNumber = 0;
     std::uint32_t m_lChildren = 0;
-    std::uint8_t m_Type = KrdDOType::kBookShelf;
+    KrdDOType m_Type = KrdDOType::kBookShelf;
     wstring m_Name;
     std::uint32_t m_lBookId = 0;
 };

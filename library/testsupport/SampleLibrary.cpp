@@ -228,7 +228,7 @@ private:
                             table.AssignUInt32("COMPCTSIZE", lSize / 2) == 0 &&
                             table.AssignByte("DISKNUM", 1) == 0 &&
                             table.AssignUInt32("ROWNUM", lRow++) == 0 &&
-                            table.AssignByte("DOTYPE", KrdDOType::kBook) == 0 &&
+                            table.AssignByte("DOTYPE", StoredDOType(KrdDOType::kBook)) == 0 &&
                             table.AssignString("NAMESORT", MakeCompareKey(book.m_Title)) == 0 &&
                             table.Append() == 0,
                         "the swap table", &table);
@@ -260,7 +260,7 @@ private:
             CheckSample(
                 table.AppendStart() == 0 && table.Blank() == 0 &&
                     table.AssignUInt32("ID", 1) == 0 && table.AssignString("NAME", u"Leaf") == 0 &&
-                    table.AssignByte("DOTYPE", KrdDOType::kMediaDB) == 0 &&
+                    table.AssignByte("DOTYPE", StoredDOType(KrdDOType::kMediaDB)) == 0 &&
                     table.AssignByte("FORMAT", kSampleHtmlFormat) == 0 &&
                     table.AssignByte("LOCATION", kSampleInTableLocation) == 0 &&
                     table.AssignString("VIEWDATA", u"<p>Leaf</p>") == 0 && table.Append() == 0,

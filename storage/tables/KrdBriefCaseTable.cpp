@@ -29,7 +29,7 @@ bool CopyRecord(KrdTable& io_Old, KrdTable& io_New) {
     }
     char cType = 0;
     if (ReadFailed(io_Old, "DOTYPE", io_Old.GetChar("DOTYPE", cType)) ||
-        io_New.AssignByte("DOTYPE", static_cast<std::uint8_t>(cType)) != 0) {
+        io_New.AssignByte("DOTYPE", KrdKindByte::Copied(static_cast<std::uint8_t>(cType))) != 0) {
         return false;
     }
     wstring name;
@@ -64,7 +64,7 @@ bool KrdBriefCaseTable::CreateTable() {
 bool KrdBriefCaseTable::AddRootRecord() {
     KrdTable* pTable = GetTable();
     return pTable != nullptr && pTable->AppendStart() == 0 && pTable->Blank() == 0 &&
-           pTable->AssignByte("DOTYPE", KrdDOType::kBinder) == 0 &&
+           pTable->AssignByte("DOTYPE", StoredDOType(KrdDOType::kBinder)) == 0 &&
            pTable->AssignUInt32("ID", 1) == 0 && pTable->AssignUInt32("PARENTID", 0) == 0 &&
            pTable->AssignUInt32("NUMCHILD", 0) == 0 && pTable->AssignUInt32("CHILDNUM", 1) == 0 &&
            pTable->Append() == 0;

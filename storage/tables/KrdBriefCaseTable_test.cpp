@@ -9,6 +9,7 @@
 #include "foundation/KruException.h"
 #include "foundation/KruNormalise.h"
 #include "foundation/KruText.h"
+#include "storage/KrdDOType.h"
 #include "storage/TableTestSupport.h"
 
 namespace {
@@ -45,7 +46,7 @@ protected:
         ASSERT_EQ(0, io_Table.AssignUInt32("PARENTID", in_Entry.m_lParent));
         ASSERT_EQ(0, io_Table.AssignUInt32("CHILDNUM", in_Entry.m_lChildNum));
         ASSERT_EQ(0, io_Table.AssignUInt32("NUMCHILD", in_Entry.m_lNumChild));
-        ASSERT_EQ(0, io_Table.AssignByte("DOTYPE", in_Entry.m_Type));
+        ASSERT_EQ(0, io_Table.AssignByte("DOTYPE", KrdKindByte::Copied(in_Entry.m_Type)));
         ASSERT_EQ(0, io_Table.AssignUInt32("BOOKID", in_Entry.m_lBook));
         ASSERT_EQ(0, io_Table.AssignUInt32("MOID", in_Entry.m_lArticle));
         ASSERT_EQ(0, io_Table.AssignString("NAME", WidenText(in_Entry.m_Name)));

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "foundation/KruText.h"
+#include "storage/KrdDOType.h"
 #include "storage/TableTestSupport.h"
 #include "storage/tables/KrdLibEntryTable.h"
 #include "storage/tables/KrdLibraryTable.h"
@@ -56,7 +57,7 @@ void AppendBook(KrdTable& io_Table, const LibraryRow& in_Row) {
     ASSERT_EQ(0, io_Table.AssignString("BOOKPATH", in_Row.m_Path));
     ASSERT_EQ(0, io_Table.AssignByte("BOOKTYPE", in_Row.m_BookType));
     ASSERT_EQ(0, io_Table.AssignByte("BOOKCHANGE", in_Row.m_BookChange));
-    ASSERT_EQ(0, io_Table.AssignByte("DOTYPE", in_Row.m_DOType));
+    ASSERT_EQ(0, io_Table.AssignByte("DOTYPE", KrdKindByte::Copied(in_Row.m_DOType)));
     ASSERT_EQ(0, io_Table.AssignString("TEMPNAME", in_Row.m_Template));
     ASSERT_EQ(0, io_Table.AssignByte("TBLTYPE", in_Row.m_TableType));
     ASSERT_EQ(0, io_Table.AssignString("ISBN", in_Row.m_ISBN));
@@ -104,7 +105,7 @@ protected:
             if (std::string(pName) == "ID") {
                 ASSERT_EQ(0, table.AssignUInt32("ID", 5));
             } else if (lWidth == 1) {
-                ASSERT_EQ(0, table.AssignByte(pName, 3));
+                ASSERT_EQ(0, table.AssignByte(KrdByteField::Computed(pName), 3));
             } else {
                 ASSERT_EQ(0, table.AssignString(pName, WidenText(pName)));
             }

@@ -486,7 +486,7 @@ bool KrdQlTreeTable::ReportCategoryCounts() {
         if (category == KrdMediaType::kUndefined) {
             ReportTwoNumbers(kBadCategoryMessage, static_cast<std::uint32_t>(lLine), lId);
         }
-        ++counts[category];
+        ++counts[StoredMediaType(category).GetValue()];
         ++lLine;
     }
     ReportProgress(lLine, lLine, 0);

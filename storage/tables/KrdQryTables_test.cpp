@@ -405,10 +405,10 @@ TEST_F(QryTablesTest, NamedQueriesTextFormRoundTrips) {
     KrdQryTypeDO type;
     ASSERT_TRUE(type.ReadRecord(table));
     EXPECT_EQ(type.GetQueryName(), u"TITLE");
-    EXPECT_EQ(type.GetQueryType(), 5);
+    EXPECT_EQ(type.GetQueryType(), KrdQueryType::kTitle);
     ASSERT_EQ(0, table.SeekString(u"keyword", "QRYNAME", true));
     ASSERT_TRUE(type.ReadRecord(table));
-    EXPECT_EQ(type.GetQueryType(), 1);
+    EXPECT_EQ(type.GetQueryType(), KrdQueryType::kKeyword);
 
     // The index is rebuilt from the same tags.
     ASSERT_EQ(0, named.GetTable()->Close());

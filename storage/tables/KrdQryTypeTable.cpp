@@ -59,5 +59,7 @@ bool KrdQryTypeTable::ReadImportRecord() {
     }
     return pTable->AssignString("NAME", name) == 0 &&
            pTable->AssignString("QRYNAME", queryName) == 0 &&
-           pTable->AssignByte("QRYTYPE", static_cast<std::uint8_t>(TextToLong(type) & 0xFF)) == 0;
+           pTable->AssignByte(
+               "QRYTYPE",
+               KrdKindByte::Copied(static_cast<std::uint8_t>(TextToLong(type) & 0xFF))) == 0;
 }

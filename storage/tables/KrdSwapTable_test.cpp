@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/KruText.h"
+#include "storage/KrdDOType.h"
 #include "storage/TableTestSupport.h"
 #include "storage/tables/TablesTestSupport.h"
 
@@ -68,7 +69,7 @@ protected:
         ASSERT_EQ(0, io_Table.AssignUInt32("DATADIRSIZ", in_Row.m_lDataDirs));
         ASSERT_EQ(0, io_Table.AssignByte("DISKNUM", in_Row.m_DiskNumber));
         ASSERT_EQ(0, io_Table.AssignUInt32("ROWNUM", in_Row.m_lRow));
-        ASSERT_EQ(0, io_Table.AssignByte("DOTYPE", 19));
+        ASSERT_EQ(0, io_Table.AssignByte("DOTYPE", StoredDOType(KrdDOType::kSwap)));
         ASSERT_EQ(0, io_Table.AssignString("NAMESORT", ToLowerText(in_Row.m_Name)));
         ASSERT_EQ(0, io_Table.Append());
     }

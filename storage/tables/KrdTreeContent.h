@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "foundation/WideString.h"
+#include "storage/KrdMediaType.h"
 
 class KrdTreeContent {
 public:
@@ -25,7 +26,7 @@ public:
     virtual std::uint32_t GetID() = 0;
     // The kind of article (tree MOTYPE) and its media type (tree MEDIATYP).
     virtual std::int32_t GetMOType() = 0;
-    virtual std::int32_t GetMediaType() = 0;
+    virtual KrdMediaType GetMediaType() = 0;
     // The view data's media format (viewdata FORMAT).
     virtual std::uint8_t GetFormat() = 0;
     virtual wstring GetName() = 0;

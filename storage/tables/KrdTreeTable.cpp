@@ -103,7 +103,7 @@ bool KrdTreeTable::WriteExportRow(std::ostream& io_Stream) {
     wstring placement;
     MediaPlacementText(DumpByteValue(table, "MOTYPE"), placement);
     wstring category;
-    MediaCategoryText(DumpByteValue(table, "MEDIATYP"), category);
+    MediaCategoryText(MediaTypeFromStored(DumpByteValue(table, "MEDIATYP")), category);
     wstring language;
     LanguageText(DumpByteValue(table, "LANG"), language);
     io_Stream << DumpULong(table, "NUMCHILD") << '\t' << NarrowText(placement) << '\t'

@@ -244,7 +244,9 @@ void KrdTreeTable::ReadPlacement() {
 }
 
 void KrdTreeTable::ReadCategory() {
-    m_Item.m_Category = static_cast<MediaCategory>(m_pBookContent->GetMediaType());
+    // The tree keeps the type's low byte.
+    m_Item.m_Category =
+        MediaTypeFromStored(StoredMediaType(m_pBookContent->GetMediaType()).GetValue());
 }
 
 void KrdTreeTable::ReadName() {
@@ -373,9 +375,9 @@ bool KrdTreeTable::WriteTreeRecord() {
     }
     WriteTreeLinks();
     CheckWrite(tree, tree.AssignByte("MOTYPE", static_cast<std::uint8_t>(m_Item.m_lPlacement)));
-    CheckWrite(tree, tree.AssignByte("MEDIATYP", m_Item.m_Category));
-    CheckWrite(tree, tree.AssignByte("DOTYPE",
-                                     m_bUpdate ? KrdDOType::kQLMediaUpdate : KrdDOType::kQLMedia));
+    CheckWrite(tree, tree.AssignByte("MEDIATYP", StoredMediaType(m_Item.m_Category)));
+    CheckWrite(tree, tree.AssignByte("DOTYPE", StoredDOType(m_bUpdate ? KrdDOType::kQLMediaUpdate
+                                                                      : KrdDOType::kQLMedia)));
     CheckWrite(tree, tree.AssignByte("PARAGRPHNO", m_Item.m_ParagraphNumber));
     CheckWrite(tree, tree.AssignByte("HTMLLEVEL", m_Item.m_HtmlLevel));
     CheckWrite(tree, tree.AssignByte("LANG", static_cast<std::uint8_t>(m_Item.m_lLanguage)));
@@ -407,7 +409,8 @@ bool KrdTreeTable::WriteMedium(bool in_bFirst) {
     const char* const pFormat = in_bFirst ? "FORMAT" : "FORMAT2";
     KrdTable& viewdata = *m_pViewdataTable;
     CheckWrite(viewdata,
-               viewdata.AssignByte(in_bFirst ? "LOCATION" : "LOCATION2", medium.m_Location));
+               viewdata.AssignByte(KrdByteField::Computed(in_bFirst ? "LOCATION" : "LOCATION2"),
+                                   medium.m_Location));
     switch (medium.m_Location) {
         case kMediaLocationUndefined:
             return false;
@@ -427,7 +430,8 @@ bool KrdTreeTable::WriteMedium(bool in_bFirst) {
                     ReportTwoNumbers(kMediaRecordMissingMessage, Counter(), medium.m_lNumber);
                 } else if (m_pMediaTable->GetString("FORMAT", format) == 0) {
                     // A format that cannot be read stays the blank record's: undefined.
-                    CheckWrite(viewdata, viewdata.AssignByte(pFormat, MediaFormatFromName(format)));
+                    CheckWrite(viewdata, viewdata.AssignByte(KrdByteField::Computed(pFormat),
+                                                             MediaFormatFromName(format)));
                 }
             }
             break;
@@ -437,7 +441,8 @@ bool KrdTreeTable::WriteMedium(bool in_bFirst) {
                                      ? CopyMediaFile(medium.m_Path, medium.m_Format)
                                      : WriteMediaTextFile(medium.m_Text, medium.m_Format);
             CheckWrite(viewdata, viewdata.AssignString(pViewdata, name));
-            CheckWrite(viewdata, viewdata.AssignByte(pFormat, medium.m_Format));
+            CheckWrite(viewdata,
+                       viewdata.AssignByte(KrdByteField::Computed(pFormat), medium.m_Format));
             break;
         }
         case kMediaLocationTable:
@@ -449,13 +454,15 @@ bool KrdTreeTable::WriteMedium(bool in_bFirst) {
             } else {
                 CheckWrite(viewdata, viewdata.AssignString(pViewdata, medium.m_Text));
             }
-            CheckWrite(viewdata, viewdata.AssignByte(pFormat, medium.m_Format));
+            CheckWrite(viewdata,
+                       viewdata.AssignByte(KrdByteField::Computed(pFormat), medium.m_Format));
             break;
         case kMediaLocationInternet: {
             wstring number;
             FormatULong(number, medium.m_lNumber, false);
             CheckWrite(viewdata, viewdata.AssignString(pViewdata, number));
-            CheckWrite(viewdata, viewdata.AssignByte(pFormat, medium.m_Format));
+            CheckWrite(viewdata,
+                       viewdata.AssignByte(KrdByteField::Computed(pFormat), medium.m_Format));
             break;
         }
         default:

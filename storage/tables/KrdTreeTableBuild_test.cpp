@@ -49,7 +49,7 @@ public:
     std::uint16_t GetLevel() override { return Item().m_wLevel; }
     std::uint32_t GetID() override { return Item().m_lId; }
     std::int32_t GetMOType() override { return Item().m_Placement; }
-    std::int32_t GetMediaType() override { return Item().m_Category; }
+    KrdMediaType GetMediaType() override { return MediaTypeFromStored(Item().m_Category); }
     std::uint8_t GetFormat() override { return Item().m_Format; }
     wstring GetName() override { return Item().m_Name; }
     wstring GetCaption() override { return Item().m_Caption; }

@@ -75,8 +75,8 @@ protected:
         ASSERT_EQ(0, io_Table.AssignUInt32("CHILDNUM", in_Row.m_lChildNum));
         ASSERT_EQ(0, io_Table.AssignUInt32("NUMCHILD", in_Row.m_lNumChild));
         ASSERT_EQ(0, io_Table.AssignByte("MOTYPE", in_Row.m_Placement));
-        ASSERT_EQ(0, io_Table.AssignByte("MEDIATYP", in_Row.m_Category));
-        ASSERT_EQ(0, io_Table.AssignByte("DOTYPE", 4));
+        ASSERT_EQ(0, io_Table.AssignByte("MEDIATYP", KrdKindByte::Copied(in_Row.m_Category)));
+        ASSERT_EQ(0, io_Table.AssignByte("DOTYPE", StoredDOType(KrdDOType::kQLMedia)));
         ASSERT_EQ(0, io_Table.AssignByte("LANG", in_Row.m_Language));
         ASSERT_EQ(0, io_Table.AssignInt16("VERSION", static_cast<std::int16_t>(in_Row.m_wVersion)));
         ASSERT_EQ(0, io_Table.AssignUInt32("MEDIADBID", in_Row.m_lMediaDBId));

@@ -1,6 +1,6 @@
-// A test writes numbers outside the kinds on purpose: its bare numbers are left alone.
+// A test makes numbers outside the kinds on purpose: its casts are left alone.
 TEST(Fields, UnknownTypeGivesNoClause) {
     KrdQryTypeDO field;
-    field.ReadRecord(TableWith("QRYTYPE", 77));
-    EXPECT_EQ(0, Clause(field, 0));
+    field.ReadRecord(TableWith("QRYTYPE", KrdKindByte::Copied(77)));
+    EXPECT_FALSE(IsTitle(field, static_cast<KrdQueryType>(77)));
 }

@@ -1,5 +1,6 @@
-// The header of the kind: its definitions are the ones that count.
-struct KrdMediaType {
-    static constexpr int kText = 9;
-    static constexpr int kNone = 10;
-};
+// The header of the kind: its definitions and conversions are the ones that count.
+enum class KrdMediaType : std::uint32_t { kText = 9, kNone = 10 };
+
+constexpr KrdMediaType MediaTypeFromStored(std::uint8_t in_Stored) {
+    return static_cast<KrdMediaType>(in_Stored);
+}
