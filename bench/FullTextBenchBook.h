@@ -9,6 +9,7 @@
 #include <string>
 
 #include "datamodel/KrdQryCriteria.h"
+#include "datamodel/KrdQueryType.h"
 #include "foundation/KruText.h"
 #include "library/testsupport/MediaFixtureBook.h"
 #include "platform/fs/PathMap.h"
@@ -51,14 +52,13 @@ public:
         return m_Table.Open(in_Path, 1, 0, 0, 0) == 0;
     }
     // A new row of that query name and type, read back.
-    KrdQryTypeDO Add(const char16_t* in_pQueryName, int in_lType) {
+    KrdQryTypeDO Add(const char16_t* in_pQueryName, KrdQueryType in_Type) {
         if (m_Table.AppendStart() != 0 || m_Table.Blank() != 0) {
             throw std::runtime_error("cannot start a row: " + m_Table.GetLastStatus().Message());
         }
         if (m_Table.AssignString("NAME", u"f") != 0 ||
             m_Table.AssignString("QRYNAME", in_pQueryName) != 0 ||
-            m_Table.AssignByte("QRYTYPE", static_cast<std::uint8_t>(in_lType)) != 0 ||
-            m_Table.Append() != 0) {
+            m_Table.AssignByte("QRYTYPE", StoredQueryType(in_Type)) != 0 || m_Table.Append() != 0) {
             throw std::runtime_error("cannot write a row: " + m_Table.GetLastStatus().Message());
         }
         KrdQryTypeDO type;

@@ -44,9 +44,9 @@ constexpr std::size_t kBodyBytes = 5000;
 // One generated article.
 struct Article {
     std::string m_Name;
-    unsigned m_lMediaType = KrdMediaType::kAnimation;
-    std::vector<std::vector<std::string>> m_Values;  // per plain zone, its values
-    std::string m_Dates[2][2];                       // per date zone, start and end "MM/DD/YYYY"
+    unsigned m_lMediaType = KindNumber(KrdMediaType::kAnimation);  // as stored
+    std::vector<std::vector<std::string>> m_Values;                // per plain zone, its values
+    std::string m_Dates[2][2];  // per date zone, start and end "MM/DD/YYYY"
     std::string m_Body;
 };
 
@@ -142,19 +142,20 @@ void WriteBook(KrdLibrary& io_Library, const std::vector<Article>& in_Articles) 
     for (const Article& article : in_Articles) {
         const wstring name = WidenText(article.m_Name);
         const wstring text = WidenText(StoredText(article));
-        CheckSample(treeTable.AppendStart() == 0 && treeTable.Blank() == 0 &&
-                        treeTable.AssignUInt32("ID", lID) == 0 &&
-                        treeTable.AssignString("NAME", name) == 0 &&
-                        treeTable.AssignString("NAMESORT", MakeCompareKey(name)) == 0 &&
-                        treeTable.AssignUInt32("PARENTID", lID == 1 ? 0 : 1) == 0 &&
-                        treeTable.AssignUInt32("CHILDNUM", lID) == 0 &&
-                        treeTable.AssignUInt32("NUMCHILD", 0) == 0 &&
-                        treeTable.AssignByte("MOTYPE", 1) == 0 &&
-                        treeTable.AssignByte(
-                            "MEDIATYP", static_cast<std::uint8_t>(article.m_lMediaType)) == 0 &&
-                        treeTable.AssignByte("DOTYPE", StoredDOType(KrdDOType::kQLMedia)) == 0 &&
-                        treeTable.Append() == 0,
-                    "the generated tree");
+        CheckSample(
+            treeTable.AppendStart() == 0 && treeTable.Blank() == 0 &&
+                treeTable.AssignUInt32("ID", lID) == 0 &&
+                treeTable.AssignString("NAME", name) == 0 &&
+                treeTable.AssignString("NAMESORT", MakeCompareKey(name)) == 0 &&
+                treeTable.AssignUInt32("PARENTID", lID == 1 ? 0 : 1) == 0 &&
+                treeTable.AssignUInt32("CHILDNUM", lID) == 0 &&
+                treeTable.AssignUInt32("NUMCHILD", 0) == 0 &&
+                treeTable.AssignByte("MOTYPE", 1) == 0 &&
+                treeTable.AssignByte(
+                    "MEDIATYP", StoredMediaType(MediaTypeFromStored(article.m_lMediaType))) == 0 &&
+                treeTable.AssignByte("DOTYPE", StoredDOType(KrdDOType::kQLMedia)) == 0 &&
+                treeTable.Append() == 0,
+            "the generated tree");
         // The text is the caption as well: the index text is the same whichever the medium's
         // presentation reads.
         CheckSample(viewTable.AppendStart() == 0 && viewTable.Blank() == 0 &&

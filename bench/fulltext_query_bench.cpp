@@ -172,9 +172,9 @@ int main(int argc, char** argv) {
     // Field types read from a table, as the book's query-type table gives them.
     bench::FieldTypeTable types;
     Check(types.Open(fixture.TempWindowsPath("types")), "type table");
-    const KrdQryTypeDO text = types.Add(u"TEXT", 6);
-    const KrdQryTypeDO keyword = types.Add(u"KEYWORD", 1);
-    const KrdQryTypeDO period = types.Add(u"Period", 7);
+    const KrdQryTypeDO text = types.Add(u"TEXT", KrdQueryType::kText);
+    const KrdQryTypeDO keyword = types.Add(u"KEYWORD", KrdQueryType::kKeyword);
+    const KrdQryTypeDO period = types.Add(u"Period", KrdQueryType::kDate);
     const auto addString = [](KrdQuery& io_Query, const KrdQryTypeDO& in_Type,
                               const std::string& in_Value) {
         KrdQryStringDO value;

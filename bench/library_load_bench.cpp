@@ -198,13 +198,13 @@ void WriteSqlite(const fs::path& in_Folder, int in_lBooks) {
     sqlite3_prepare_v2(pDb, "INSERT INTO bookcase VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)", -1, &pNode,
                        nullptr);
     const auto node = [&](int in_lId, const std::string& in_Name, int in_lParent, int in_lNumber,
-                          int in_lChildren, int in_lType, int in_lBook) {
+                          int in_lChildren, KrdDOType in_Type, int in_lBook) {
         sqlite3_bind_int(pNode, 1, in_lId);
         sqlite3_bind_text(pNode, 2, in_Name.c_str(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_int(pNode, 3, in_lParent);
         sqlite3_bind_int(pNode, 4, in_lNumber);
         sqlite3_bind_int(pNode, 5, in_lChildren);
-        sqlite3_bind_int(pNode, 6, in_lType);
+        sqlite3_bind_int(pNode, 6, KindNumber(in_Type));
         sqlite3_bind_int(pNode, 7, in_lBook);
         Check(sqlite3_step(pNode) == SQLITE_DONE, "sqlite bookcase row");
         sqlite3_reset(pNode);

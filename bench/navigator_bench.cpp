@@ -122,7 +122,8 @@ std::unique_ptr<KrdDO> SeekRecord(KrdTable& io_Table, KrdDSFactory* in_pOwner,
     if (io_Table.GetChar("DOTYPE", cType) != 0) {
         return nullptr;
     }
-    std::unique_ptr<KrdDO> pObject = KrdFactory().CreateDO(static_cast<std::uint8_t>(cType));
+    std::unique_ptr<KrdDO> pObject =
+        KrdFactory().CreateDO(DOTypeFromStored(static_cast<std::uint8_t>(cType)));
     if (!pObject) {
         return nullptr;
     }

@@ -127,8 +127,9 @@ double RunOurs(const fs::path& in_Package, const fs::path& in_Work) {
     while (content.MoveNext()) {
         ++lArticles;
         lBytes += content.GetLevel() + content.GetID() + content.GetMOType() +
-                  content.GetMediaType() + content.GetFormat() + content.GetHtmlLevel() +
-                  static_cast<std::size_t>(content.GetLocation()) + content.IsViewInFile();
+                  KindNumber(content.GetMediaType()) + content.GetFormat() +
+                  content.GetHtmlLevel() + static_cast<std::size_t>(content.GetLocation()) +
+                  content.IsViewInFile();
         lBytes += content.GetName().size() + content.GetCaption().size() +
                   content.GetViewText().size() + content.GetViewFile().size();
     }

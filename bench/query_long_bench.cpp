@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
 
     bench::FieldTypeTable types;
     Check(types.Open(fixture.TempWindowsPath("types")), "type table");
-    const KrdQryTypeDO text = types.Add(u"TEXT", 6);
+    const KrdQryTypeDO text = types.Add(u"TEXT", KrdQueryType::kText);
 
     // One query run to its end: the hits it counted.
     const auto run = [&](const std::string& in_Words, bool in_bFreeText) {

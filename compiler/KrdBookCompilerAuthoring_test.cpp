@@ -500,7 +500,7 @@ TEST_F(BookAuthoringTest, ExternalFilesStayInsideThePackage) {
 TEST_F(BookAuthoringTest, DevelopmentFoldersLinkedOutOfTheTreeCopyNothing) {
     const fs::path outside = TempPath("outside");
     const std::string kSecret = "root:secret";
-    for (const std::string& folder : {"etc", "q/articles/ExternalFiles", "q/articles/Tools"}) {
+    for (const char* folder : {"etc", "q/articles/ExternalFiles", "q/articles/Tools"}) {
         fs::create_directories(outside / folder);
         WriteFileBytes(outside / folder / "shadow", kSecret);
     }

@@ -43,10 +43,6 @@ private:
     std::uint8_t m_Value;
 };
 
-// Named as a compile-time fault: a plain byte written to a kind's field by the field's name.
-// Not constexpr, so that a name checked below stops the compilation here.
-void AKindsFieldIsWrittenFromItsKindByteOnly();
-
 // The name of a byte field written with a plain byte. A name the code writes is checked as the
 // program compiles: the fields of a kind are refused. A name that the code computes (a choice
 // between fields, a list of them) goes through Computed, unchecked.
@@ -54,7 +50,8 @@ class KrdByteField {
 public:
     consteval KrdByteField(const char* in_pName) : m_pName(in_pName) {
         if (IsKindField(in_pName)) {
-            AKindsFieldIsWrittenFromItsKindByteOnly();
+            // A throw ends the constant evaluation, so the compilation stops at the write.
+            throw "a kind's field is written from its kind's byte only";
         }
     }
     static KrdByteField Computed(const char* in_pName) { return KrdByteField(in_pName, 0); }
