@@ -36,6 +36,21 @@ inline std::uint64_t LoadEntry(const CdxPage& in_Page, std::size_t in_lAt, unsig
     return LoadLe(&in_Page[in_lAt], in_lBytes);
 }
 
+// The packed entry at in_lAt as LoadEntry answers it (the bits past the entry masked off by
+// the caller), without a branch: an entry in the page's last eight bytes is loaded with the
+// bytes before it and shifted down. For a search's loop over a leaf's entries.
+inline std::uint64_t LoadEntryInLine(const CdxPage& in_Page, std::size_t in_lAt) {
+    const std::size_t lFrom = std::min(in_lAt, kCdxPageSize - kWord);
+    std::uint64_t lWord = 0;
+    std::memcpy(&lWord, &in_Page[lFrom], kWord);
+    if constexpr (std::endian::native == std::endian::little) {
+        return lWord >> ((in_lAt - lFrom) * 8);
+    } else {
+        return LoadLe(&in_Page[in_lAt],
+                      static_cast<unsigned>(std::min(kWord, kCdxPageSize - in_lAt)));
+    }
+}
+
 // Copies in_lBytes bytes (from sizeof(Word) to twice that) as two words that may overlap.
 template <typename Word>
 inline void CopyTwoWords(char* io_pTo, const char* in_pFrom, std::size_t in_lBytes) {
@@ -157,34 +172,54 @@ int CompareKeyBytes(const char* in_pKey, std::size_t in_lKeyLength, std::string_
 struct LeafWidths {
     unsigned m_RecordBits = 0;
     unsigned m_DupBits = 0;
+    unsigned m_TrailBits = 0;
     unsigned m_Bytes = 0;
     std::uint32_t m_lRecordMask = 0;
     std::uint32_t m_lDupMask = 0;
     std::uint32_t m_lTrailMask = 0;
     std::size_t m_lInfoEnd = 0;  // where the entry table ends
 
-    Status Read(const CdxPage& in_Page, std::size_t in_lCount, const std::string& in_Where) {
+    // What reading the layout found wrong, if anything.
+    enum class Fault { kNone, kBits, kEntrySize, kOverflow };
+
+    // Reads the layout of a leaf of in_lCount entries; on a fault the layout is partly read.
+    Fault Load(const CdxPage& in_Page, std::size_t in_lCount) {
         m_RecordBits = in_Page[kCdxLeafRecordBitsAt];
         m_DupBits = in_Page[kCdxLeafDupBitsAt];
-        const unsigned trailBits = in_Page[kCdxLeafTrailBitsAt];
+        m_TrailBits = in_Page[kCdxLeafTrailBitsAt];
         m_Bytes = in_Page[kCdxLeafEntryBytesAt];
-        if (m_RecordBits == 0 || m_RecordBits > 32 || m_DupBits > 16 || trailBits > 16) {
-            return Corrupt(in_Where, "leaf bit widths " + std::to_string(m_RecordBits) + "/" +
-                                         std::to_string(m_DupBits) + "/" +
-                                         std::to_string(trailBits) + " out of range");
+        if (m_RecordBits == 0 || m_RecordBits > 32 || m_DupBits > 16 || m_TrailBits > 16) {
+            return Fault::kBits;
         }
-        if (m_Bytes == 0 || m_Bytes > 8 || m_Bytes * 8 < m_RecordBits + m_DupBits + trailBits) {
-            return Corrupt(
-                in_Where, "leaf entry size " + std::to_string(m_Bytes) + " does not hold its bits");
+        if (m_Bytes == 0 || m_Bytes > 8 || m_Bytes * 8 < m_RecordBits + m_DupBits + m_TrailBits) {
+            return Fault::kEntrySize;
         }
         m_lInfoEnd = kCdxLeafStart + in_lCount * m_Bytes;
         if (m_lInfoEnd > kCdxPageSize) {
-            return Corrupt(in_Where, std::to_string(in_lCount) + " leaf keys overflow the page");
+            return Fault::kOverflow;
         }
         m_lRecordMask = LowBits(m_RecordBits);
         m_lDupMask = LowBits(m_DupBits);
-        m_lTrailMask = LowBits(trailBits);
-        return {};
+        m_lTrailMask = LowBits(m_TrailBits);
+        return Fault::kNone;
+    }
+
+    // Load, its fault as the failure that names in_Where.
+    Status Read(const CdxPage& in_Page, std::size_t in_lCount, const std::string& in_Where) {
+        switch (Load(in_Page, in_lCount)) {
+            case Fault::kNone:
+                return {};
+            case Fault::kBits:
+                return Corrupt(in_Where, "leaf bit widths " + std::to_string(m_RecordBits) + "/" +
+                                             std::to_string(m_DupBits) + "/" +
+                                             std::to_string(m_TrailBits) + " out of range");
+            case Fault::kEntrySize:
+                return Corrupt(in_Where, "leaf entry size " + std::to_string(m_Bytes) +
+                                             " does not hold its bits");
+            default:
+                return Corrupt(in_Where,
+                               std::to_string(in_lCount) + " leaf keys overflow the page");
+        }
     }
 
     // What packed entry in_lIndex says: its record number, the bytes it repeats from the key
@@ -568,6 +603,36 @@ Result<CdxLeafFound> CdxPackedNode::SearchLeaf(const CdxPage& in_Page, std::size
     return found;
 }
 
+namespace {
+
+// Where a checked leaf's entry lies against the key sought, when its first byte after those it
+// repeats does not tell (SearchCheckedLeaf): m_Sign -1 below, 0 equal, 1 above, and the bytes
+// it shares with the key sought. Out of the search's loop, which it seldom takes.
+struct FurtherComparison {
+    int m_Sign = 0;
+    std::size_t m_lShared = 0;
+};
+[[gnu::noinline]] FurtherComparison CompareFurther(const char* in_pStored, std::size_t in_lStored,
+                                                   std::size_t in_lDup, std::uint32_t in_lRecord,
+                                                   std::size_t in_lKeyLength,
+                                                   const CdxEntry& in_Sought) {
+    const std::size_t lSoughtEnd = std::min(in_lKeyLength, in_Sought.m_Key.size());
+    FurtherComparison comparison;
+    comparison.m_lShared = FirstDifference(in_pStored, in_lStored, in_lDup, in_Sought.m_Key.data(),
+                                           lSoughtEnd, comparison.m_Sign);
+    int& sign = comparison.m_Sign;
+    if (sign == 0) {
+        sign =
+            in_lKeyLength < in_Sought.m_Key.size() ? -1 : (in_lKeyLength > in_Sought.m_Key.size());
+    }
+    if (sign == 0) {
+        sign = in_lRecord < in_Sought.m_lRecord ? -1 : (in_lRecord > in_Sought.m_lRecord);
+    }
+    return comparison;
+}
+
+}  // namespace
+
 std::optional<CdxLeafFound> CdxPackedNode::SearchCheckedLeaf(const CdxPage& in_Page,
                                                              std::size_t in_lKeyLength,
                                                              const CdxLeafSearch& in_Search,
@@ -576,66 +641,93 @@ std::optional<CdxLeafFound> CdxPackedNode::SearchCheckedLeaf(const CdxPage& in_P
     CdxLeafFound found;
     found.m_lSize = NodeKeyCount(in_Page);
     LeafWidths widths;
-    static const std::string kUnnamed;
     if (in_lKeyLength == 0 || in_lKeyLength > kMaxKeyLength ||
         LoadLe16(&in_Page[0]) > CdxNode::kKnownAttributes ||
-        !widths.Read(in_Page, found.m_lSize, kUnnamed)) {
+        widths.Load(in_Page, found.m_lSize) != LeafWidths::Fault::kNone || found.m_lSize == 0) {
         return std::nullopt;
     }
     const std::size_t lKeyLength = in_lKeyLength;
     const CdxEntry& sought = *in_Search.m_pTarget;
-    const char* pSought = sought.m_Key.data();
+    const auto* pSought = reinterpret_cast<const unsigned char*>(sought.m_Key.data());
     const std::size_t lSoughtEnd = std::min(lKeyLength, sought.m_Key.size());
+    // The entries' layout in locals: the loop below runs over up to a hundred entries a
+    // search, and reads nothing else from memory for most of them.
+    const unsigned lDupShift = widths.m_RecordBits;
+    const unsigned lTrailShift = widths.m_RecordBits + widths.m_DupBits;
+    const std::uint64_t lDupMask = widths.m_lDupMask;
+    const std::uint64_t lTrailMask = widths.m_lTrailMask;
+    const std::size_t lEntryBytes = widths.m_Bytes;
+    const std::size_t lInfoEnd = widths.m_lInfoEnd;
+    const std::size_t lInfoLast = kCdxLeafStart + (found.m_lSize - 1) * lEntryBytes;
+    if (((LoadEntryInLine(in_Page, kCdxLeafStart) >> lDupShift) & lDupMask) != 0) {
+        return std::nullopt;  // the first key repeats a key before it
+    }
     // The first bytes the last key shares with the one sought, while it lies below it: a key
     // that repeats more of the last key's bytes than that lies below it too, whatever the
     // keys' order; one that repeats fewer (or as many) begins with the sought key's bytes as
     // far as it repeats, and is compared from there. No key is rebuilt.
     std::size_t lShared = 0;
+    // Where the stored bytes of the entries read so far begin. Each entry's counts are checked
+    // against the key length, so this only moves down; it is checked against the entry table
+    // before the bytes of an entry are read (and so at the entry found): an entry whose bytes
+    // would overlap the table is met there at the latest.
     std::size_t lKeyStart = kCdxPageSize;
-    LeafWidths::Packed entry;
-    for (std::size_t i = 0; i < found.m_lSize; ++i) {
-        if (widths.Take(in_Page, i, lKeyLength, lKeyStart, entry) != LeafFault::kNone) {
+    // The entry under way: where it lies, what it packs, what it repeats and cuts.
+    std::size_t lAt = kCdxLeafStart;
+    std::uint64_t packed = 0;
+    std::size_t lDup = 0;
+    std::size_t lCut = 0;
+    for (;; lAt += lEntryBytes) {
+        if (lAt > lInfoLast) {
+            return std::nullopt;  // past the last key: the whole search says where
+        }
+        packed = LoadEntryInLine(in_Page, lAt);
+        lDup = (packed >> lDupShift) & lDupMask;
+        lCut = lDup + ((packed >> lTrailShift) & lTrailMask);
+        if (lCut > lKeyLength) [[unlikely]] {
             return std::nullopt;
         }
-        const std::size_t lDup = entry.m_lDup;
+        lKeyStart -= lKeyLength - lCut;
         if (lDup > lShared) {
             continue;
         }
-        const char* pStored = reinterpret_cast<const char*>(&in_Page[lKeyStart]);
-        int sign = 0;
+        if (lKeyStart < lInfoEnd) [[unlikely]] {
+            return std::nullopt;
+        }
         // Nearly always the key's first byte after those it repeats differs from the sought
         // key's there, and says alone on which side it lies (a blank when it stores none).
-        const auto next = static_cast<unsigned char>(entry.m_lStored > 0 ? pStored[0] : kCutBlank);
-        if (lDup < lSoughtEnd && next != static_cast<unsigned char>(pSought[lDup])) {
-            sign = next < static_cast<unsigned char>(pSought[lDup]) ? -1 : 1;
+        const unsigned char next = lCut < lKeyLength ? in_Page[lKeyStart] : kCutBlank;
+        if (lDup < lSoughtEnd && next != pSought[lDup]) {
+            if (next > pSought[lDup]) {
+                break;
+            }
             lShared = lDup;
-        } else {
-            lShared = FirstDifference(pStored, entry.m_lStored, lDup, pSought, lSoughtEnd, sign);
-            if (sign == 0) {
-                sign = lKeyLength < sought.m_Key.size() ? -1 : (lKeyLength > sought.m_Key.size());
-            }
-            if (sign == 0) {
-                sign =
-                    entry.m_lRecord < sought.m_lRecord ? -1 : (entry.m_lRecord > sought.m_lRecord);
-            }
+            continue;
         }
-        if (in_Search.m_bAfter ? sign > 0 : sign >= 0) {
-            // Its first bytes are the sought key's, then its own, then blanks.
-            io_Entry.m_Key.assign(pSought, lDup);
-            io_Entry.m_Key.append(pStored, entry.m_lStored);
-            io_Entry.m_Key.append(entry.m_lTrail, kCutBlank);
-            io_Entry.m_lRecord = entry.m_lRecord;
-            found.m_lIndex = i;
-            if ((i == 0 && !in_Search.m_Low.empty() &&
-                 CompareKeyBytes(io_Entry.m_Key.data(), lKeyLength, in_Search.m_Low) < 0) ||
-                (!in_Search.m_High.empty() &&
-                 CompareKeyBytes(io_Entry.m_Key.data(), lKeyLength, in_Search.m_High) > 0)) {
-                found.m_bOutside = true;
-            }
-            return found;
+        const FurtherComparison comparison = CompareFurther(
+            reinterpret_cast<const char*>(&in_Page[lKeyStart]), lKeyLength - lCut, lDup,
+            static_cast<std::uint32_t>(packed & widths.m_lRecordMask), lKeyLength, sought);
+        lShared = comparison.m_lShared;
+        if (in_Search.m_bAfter ? comparison.m_Sign > 0 : comparison.m_Sign >= 0) {
+            break;
         }
     }
-    return std::nullopt;  // past the last key: the whole search says where
+    // Its first bytes are the sought key's, then its own, then blanks (built apart: the sought
+    // key may be the entry's own).
+    const std::size_t lStored = lKeyLength - lCut;
+    char key[kMaxKeyLength];
+    std::memcpy(key, pSought, lDup);
+    std::memcpy(key + lDup, &in_Page[lKeyStart], lStored);
+    std::memset(key + lDup + lStored, kCutBlank, lCut - lDup);
+    CopyKey(std::string_view(key, lKeyLength), io_Entry.m_Key);
+    io_Entry.m_lRecord = static_cast<std::uint32_t>(packed & widths.m_lRecordMask);
+    found.m_lIndex = (lAt - kCdxLeafStart) / lEntryBytes;
+    if ((found.m_lIndex == 0 && !in_Search.m_Low.empty() &&
+         CompareKeyBytes(key, lKeyLength, in_Search.m_Low) < 0) ||
+        (!in_Search.m_High.empty() && CompareKeyBytes(key, lKeyLength, in_Search.m_High) > 0)) {
+        found.m_bOutside = true;
+    }
+    return found;
 }
 
 Result<CdxPackedNode> CdxPackedNode::Decode(const CdxPage& in_Page, std::size_t in_lKeyLength,
