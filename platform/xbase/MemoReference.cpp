@@ -7,27 +7,40 @@
 namespace plat::xbase {
 
 namespace {
+
 constexpr std::size_t kBinaryWidth = 4;
+
+Status NotABlockNumber() {
+    return Status::Failure(ErrorCode::Corrupt, "has a memo reference that is not a block number");
 }
+
+}  // namespace
 
 Result<std::uint64_t> ParseMemoReference(std::span<const std::uint8_t> in_Field) {
     if (in_Field.size() == kBinaryWidth) {
         return std::uint64_t{LoadLe32(in_Field, 0)};
     }
+    // Blanks (spaces or zeros), then digits, then blanks: three runs, each taken in a loop of
+    // its own (a seek reads a memo reference twice: to start loading the value, then to read
+    // it).
+    auto isBlank = [](std::uint8_t in_Byte) { return in_Byte == ' ' || in_Byte == 0; };
+    const std::size_t lSize = in_Field.size();
+    std::size_t i = 0;
+    while (i < lSize && isBlank(in_Field[i])) {
+        ++i;
+    }
     std::uint64_t lBlock = 0;
-    bool bDigitsEnded = false;
-    bool bAnyDigit = false;
-    for (std::uint8_t byte : in_Field) {
-        if (byte == ' ' || byte == 0) {
-            bDigitsEnded = bAnyDigit;
-            continue;
+    for (; i < lSize && static_cast<std::uint8_t>(in_Field[i] - '0') <= 9; ++i) {
+        if (lBlock > 0xFFFFFFFFu) {
+            return NotABlockNumber();
         }
-        if (byte < '0' || byte > '9' || bDigitsEnded || lBlock > 0xFFFFFFFFu) {
-            return Status::Failure(ErrorCode::Corrupt,
-                                   "has a memo reference that is not a block number");
-        }
-        lBlock = lBlock * 10 + (byte - '0');
-        bAnyDigit = true;
+        lBlock = lBlock * 10 + static_cast<std::uint8_t>(in_Field[i] - '0');
+    }
+    while (i < lSize && isBlank(in_Field[i])) {
+        ++i;
+    }
+    if (i != lSize) {
+        return NotABlockNumber();
     }
     return lBlock;
 }

@@ -266,5 +266,43 @@ TEST_F(MemoTest, AssignMemoRefusesCharacterFieldsAndAssignBytesRefusesMemoFields
     EXPECT_EQ(pTable->ReadMemo(*pTable->Field("NAME"), value), EngineResult::kFailed);
 }
 
+// A memo field's reference in each form the files hold it: decimal digits with blanks (spaces
+// or zero bytes) before and after them, all blanks for no value, the binary form; and the
+// bytes that are no block number.
+TEST(MemoReference, ReadsEveryFormOfBlockNumberAndRefusesOtherBytes) {
+    struct Case {
+        std::string m_Field;
+        std::optional<std::uint64_t> m_lBlock;  // nothing: not a block number
+    };
+    const Case cases[] = {
+        {"        12", 12},
+        {"12        ", 12},
+        {"   12     ", 12},
+        {std::string(9, '\0') + "7", 7},
+        {std::string("  \0 305\0 ", 10), 305},
+        {"          ", 0},
+        {std::string(10, '\0'), 0},
+        {"9999999999", 9999999999u},
+        {"0000000042", 42},
+        {"99999999999", std::nullopt},  // more than a block number holds
+        {"  1 2     ", std::nullopt},
+        {"     12a  ", std::nullopt},
+        {"    -12   ", std::nullopt},
+        {"    +12   ", std::nullopt},
+        {std::string("\x01\x02\x00\x00", 4), 0x201},  // the binary form, little-endian
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.m_Field));
+        Result<std::uint64_t> lBlock = ParseMemoReference(Bytes(c.m_Field));
+        ASSERT_EQ(lBlock.IsOk(), c.m_lBlock.has_value()) << lBlock.Message();
+        if (c.m_lBlock) {
+            EXPECT_EQ(*lBlock, *c.m_lBlock);
+        } else {
+            EXPECT_EQ(lBlock.Code(), ErrorCode::Corrupt);
+            EXPECT_NE(lBlock.Message().find("not a block number"), std::string::npos);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace plat::xbase::testing
