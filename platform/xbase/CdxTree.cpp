@@ -582,6 +582,9 @@ Result<CdxTree::Path> CdxTree::Descend(const CdxEntry& in_Target, bool in_bAfter
 
 Status CdxTree::DescendInto(Path& io_Path, const CdxEntry& in_Target, bool in_bAfter,
                             const LeafAnswer* in_pAnswer) const {
+    // The depth the last search through this path found its leaf at: the leaves of a tree lie
+    // at one depth, so a child taken at the level above is most likely a leaf (below).
+    const std::size_t lLeafDepth = !io_Path.empty() && io_Path.back().IsLeaf() ? io_Path.size() : 0;
     io_Path.clear();
     Result<std::uint32_t> lRoot = Root();
     if (!lRoot) {
@@ -644,6 +647,12 @@ Status CdxTree::DescendInto(Path& io_Path, const CdxEntry& in_Target, bool in_bA
         }
         step.m_lIndex = std::min(lIndex, entries.Size() - 1);
         lPage = entries.Child(step.m_lIndex);
+        if (in_pAnswer != nullptr && path.size() + 2 == lLeafDepth) {
+            // Most likely a leaf, which the cache does not hold (searches do not place their
+            // leaves): its page is read from the mapping next. It starts loading now, while
+            // the cache is asked for it, which takes loads of its own from memory.
+            m_File.PrefetchPage(lPage);
+        }
         path.push_back(std::move(step));
     }
 }
