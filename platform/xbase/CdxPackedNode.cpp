@@ -427,13 +427,8 @@ const void* CdxPackedNode::ExtentStart() const {
 }
 
 std::size_t CdxPackedNode::ExtentBytes() const {
-    std::size_t lWords = m_lWords * sizeof(std::uint32_t);
-    if (m_pWords != m_Words.data()) {
-        const char* pEnd = m_pLinks != nullptr ? reinterpret_cast<const char*>(m_pLinks + m_lSize)
-                                               : reinterpret_cast<const char*>(m_pWords) + lWords;
-        return static_cast<std::size_t>(pEnd - static_cast<const char*>(ExtentStart()));
-    }
-    return lWords;
+    const char* pEnd = reinterpret_cast<const char*>(m_pWords + m_lWords);
+    return static_cast<std::size_t>(pEnd - static_cast<const char*>(ExtentStart()));
 }
 
 template <typename Make>

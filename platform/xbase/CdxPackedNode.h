@@ -144,8 +144,11 @@ public:
     // The node's entries as they lie in memory (record numbers, children, keys), for a holder
     // that asks the processor to load them ahead of a search (Prefetch).
     std::span<const std::uint32_t> Memory() const { return {m_pWords, m_lWords}; }
-    // Where the node lies in memory as a whole (for a shared node: its count of holders, the
-    // node, its entries and links; else its entries), for Prefetch.
+    // Where what a search reads of the node lies in memory (for a shared node: its count of
+    // holders, the node and its entries; else its entries), for Prefetch. An interior node's
+    // links follow its entries and are left out: a search reads one of them, known only once
+    // it has searched the entries, and together they take about three times its entries'
+    // room (loading them all would bring a few dozen lines from memory for the one).
     const void* ExtentStart() const;
     std::size_t ExtentBytes() const;
     // The links to the children of a shared interior node (one a child; none for a leaf or a
