@@ -648,7 +648,6 @@ std::optional<CdxLeafFound> CdxPackedNode::SearchCheckedLeaf(const CdxPage& in_P
     // The entries' layout in locals: the loop below runs over up to a hundred entries a
     // search, and reads nothing else from memory for most of them.
     const unsigned lDupShift = widths.m_RecordBits;
-    const unsigned lTrailShift = widths.m_RecordBits + widths.m_DupBits;
     const std::uint64_t lDupMask = widths.m_lDupMask;
     const std::uint64_t lTrailMask = widths.m_lTrailMask;
     const std::size_t lEntryBytes = widths.m_Bytes;
@@ -667,22 +666,34 @@ std::optional<CdxLeafFound> CdxPackedNode::SearchCheckedLeaf(const CdxPage& in_P
     // before the bytes of an entry are read (and so at the entry found): an entry whose bytes
     // would overlap the table is met there at the latest.
     std::size_t lKeyStart = kCdxPageSize;
-    // The entry under way: where it lies, what it packs, what it repeats and cuts.
+    // The entry under way: where it lies, what it packs, what it repeats and cuts. Entries up
+    // to lFastLast are loaded as a word straight from the page (the page holds the bytes after
+    // them); the others as LoadEntryInLine loads them.
+    const std::uint8_t* const pPage = in_Page.data();
+    const std::size_t lFastLast = std::min(lInfoLast, kCdxPageSize - kWord);
+    const unsigned lDupBits = widths.m_DupBits;
     std::size_t lAt = kCdxLeafStart;
     std::uint64_t packed = 0;
     std::size_t lDup = 0;
     std::size_t lCut = 0;
     for (;; lAt += lEntryBytes) {
-        if (lAt > lInfoLast) {
+        if (lAt <= lFastLast) [[likely]] {
+            std::memcpy(&packed, pPage + lAt, kWord);
+            if constexpr (std::endian::native != std::endian::little) {
+                packed = LoadEntryInLine(in_Page, lAt);
+            }
+        } else if (lAt <= lInfoLast) {
+            packed = LoadEntryInLine(in_Page, lAt);
+        } else {
             return std::nullopt;  // past the last key: the whole search says where
         }
-        packed = LoadEntryInLine(in_Page, lAt);
-        lDup = (packed >> lDupShift) & lDupMask;
-        lCut = lDup + ((packed >> lTrailShift) & lTrailMask);
+        const std::uint64_t lFields = packed >> lDupShift;
+        lDup = lFields & lDupMask;
+        lCut = lDup + ((lFields >> lDupBits) & lTrailMask);
         if (lCut > lKeyLength) [[unlikely]] {
             return std::nullopt;
         }
-        lKeyStart -= lKeyLength - lCut;
+        lKeyStart += lCut - lKeyLength;
         if (lDup > lShared) {
             continue;
         }
@@ -691,8 +702,8 @@ std::optional<CdxLeafFound> CdxPackedNode::SearchCheckedLeaf(const CdxPage& in_P
         }
         // Nearly always the key's first byte after those it repeats differs from the sought
         // key's there, and says alone on which side it lies (a blank when it stores none).
-        const unsigned char next = lCut < lKeyLength ? in_Page[lKeyStart] : kCutBlank;
-        if (lDup < lSoughtEnd && next != pSought[lDup]) {
+        const unsigned char next = lCut < lKeyLength ? pPage[lKeyStart] : kCutBlank;
+        if (lDup < lSoughtEnd && next != pSought[lDup]) [[likely]] {
             if (next > pSought[lDup]) {
                 break;
             }
