@@ -748,7 +748,9 @@ TEST_F(CdxIndexTest, AWalkThroughATreeLargerThanItsCacheSeesChangesMadeElsewhere
 
 // A search follows a parent's link to its child only while the cache has not changed since the
 // link was made: every way the child's page can change or leave the cache makes the next search
-// look it up afresh, and answer what the cache holds now.
+// look it up afresh, and answer what the cache holds now. So too for a link made when the cache
+// did not hold the child (a leaf a search ends in): every way the page can come into the cache
+// is seen.
 TEST(CdxPageCacheTest, ChildLinksAnswerWhatTheCacheHoldsNow) {
     auto leafOf = [](char in_cFirst) {
         CdxNode leaf;
@@ -771,6 +773,11 @@ TEST(CdxPageCacheTest, ChildLinksAnswerWhatTheCacheHoldsNow) {
     };
     const Case cases[] = {
         {"nothing changed", [](CdxPageCache&, const auto&) {}, false},
+        {"a leaf a walk offered placed at the child's page",
+         [](CdxPageCache& io_Cache, const auto& in_pNew) {
+             EXPECT_TRUE(io_Cache.Offer(kChild, in_pNew));
+         },
+         true},
         {"the child's page written again",
          [](CdxPageCache& io_Cache, const auto& in_pNew) { io_Cache.Put(kChild, in_pNew); }, true},
         {"the child's page forgotten",
@@ -787,25 +794,31 @@ TEST(CdxPageCacheTest, ChildLinksAnswerWhatTheCacheHoldsNow) {
          false},
     };
     for (const Case& c : cases) {
-        CdxPageCache cache(8000);  // a parent and a few leaves
-        cache.Validate(7, 0);
-        auto pParent = CdxPackedNode::Share(CdxPackedNode::Pack(interior, 40));
-        auto pOld = leafOf('A'), pNew = leafOf('K');
-        cache.Put(kParent, pParent);
-        cache.Put(kChild, pOld);
-        ASSERT_EQ(cache.FindChild(*cache.Find(kParent), 1, kChild), pOld) << c.m_What;
-        c.m_Change(cache, pNew);
-        // The first search after the change, and the one after it (through the link made).
-        for (int lPass = 0; lPass < 2; ++lPass) {
-            std::shared_ptr<const CdxPackedNode> pFound = cache.FindChild(*pParent, 1, kChild);
-            if (c.m_bNew) {
-                EXPECT_EQ(pFound, pNew) << c.m_What << ", pass " << lPass;
-            } else if (std::string(c.m_What) == "nothing changed") {
-                EXPECT_EQ(pFound, pOld) << c.m_What << ", pass " << lPass;
-            } else {
-                EXPECT_EQ(pFound, nullptr) << c.m_What << ", pass " << lPass;
+        for (bool bHeldFirst : {true, false}) {
+            SCOPED_TRACE(::testing::Message() << c.m_What << ", held first " << bHeldFirst);
+            CdxPageCache cache(8000);  // a parent and a few leaves
+            cache.Validate(7, 0);
+            auto pParent = CdxPackedNode::Share(CdxPackedNode::Pack(interior, 40));
+            auto pOld = leafOf('A'), pNew = leafOf('K');
+            cache.Put(kParent, pParent);
+            if (bHeldFirst) {
+                cache.Put(kChild, pOld);
             }
-            EXPECT_EQ(pFound, cache.Find(kChild)) << c.m_What << ", pass " << lPass;
+            ASSERT_EQ(cache.FindChild(*cache.Find(kParent), 1, kChild),
+                      bHeldFirst ? pOld : nullptr);
+            c.m_Change(cache, pNew);
+            // The first search after the change, and the one after it (through the link made).
+            for (int lPass = 0; lPass < 2; ++lPass) {
+                std::shared_ptr<const CdxPackedNode> pFound = cache.FindChild(*pParent, 1, kChild);
+                if (c.m_bNew) {
+                    EXPECT_EQ(pFound, pNew) << "pass " << lPass;
+                } else if (std::string(c.m_What) == "nothing changed" && bHeldFirst) {
+                    EXPECT_EQ(pFound, pOld) << "pass " << lPass;
+                } else {
+                    EXPECT_EQ(pFound, nullptr) << "pass " << lPass;
+                }
+                EXPECT_EQ(pFound, cache.Find(kChild)) << "pass " << lPass;
+            }
         }
     }
 }

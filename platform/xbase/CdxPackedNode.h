@@ -41,10 +41,11 @@ namespace plat::xbase {
 class CdxPackedNode;
 
 // Where the page cache held a child of an interior node, as a search down the tree found it:
-// the child's node, the extent of its memory, the child's mark of use, and the cache's stamp
-// then (0: never found). The next search that takes the same child reaches it from its parent
-// without looking its page up in the cache's table (a cache miss of its own on a large tree),
-// as long as the cache's stamp is still that one.
+// the child's node (null: the cache did not hold it, as it holds no leaf a search ends in), the
+// extent of its memory, the child's mark of use, and the cache's stamp then (0: never found).
+// The next search that takes the same child reaches it from its parent without looking its
+// page up in the cache's table (a cache miss of its own on a large tree), as long as the
+// cache's stamp is still that one.
 struct CdxChildLink {
     const CdxPackedNode* m_pNode = nullptr;
     const void* m_pStart = nullptr;

@@ -149,7 +149,11 @@ std::shared_ptr<const CdxPackedNode> CdxPageCache::FindChild(const CdxPackedNode
     CdxChildLink& link = links[in_lIndex];
     if (link.m_lStamp == m_lStamp) {
         // Nothing was placed or dropped since the link was made: the child is the node held
-        // for its page. The mark is a store: the processor does not wait for its line.
+        // for its page, or still not held (a leaf, which searches do not place). The mark is
+        // a store: the processor does not wait for its line.
+        if (link.m_pNode == nullptr) {
+            return nullptr;
+        }
         CdxPackedNode::Prefetch(link.m_pStart, link.m_lBytes);
         if (const std::shared_ptr<const CdxPackedNode>& pChild = link.m_pNode->CacheHold()) {
             *link.m_pUsed = true;
@@ -159,6 +163,7 @@ std::shared_ptr<const CdxPackedNode> CdxPageCache::FindChild(const CdxPackedNode
     }
     Held* pHeld = Use(in_lPage);
     if (pHeld == nullptr) {
+        link = CdxChildLink{nullptr, nullptr, 0, nullptr, m_lStamp};
         return nullptr;
     }
     link = CdxChildLink{pHeld->m_pNode.get(), pHeld->m_pStart, pHeld->m_lBytes, &pHeld->m_bUsed,

@@ -45,9 +45,9 @@
 // the cache's stamp: a number drawn afresh whenever a page is placed in the cache or leaves it
 // (a change of the tree, a page read, a page dropped for room, a cache dropped for a new
 // counter). While the stamp is unchanged every link made under it still names the node the
-// cache holds for that child, so a search follows it (FindChild) instead of looking the page
-// up in the table: on a tree larger than the processor's caches, that lookup is a load from
-// memory of its own on every level.
+// cache holds for that child, or says it holds none (a leaf a search ends in), so a search
+// follows it (FindChild) instead of looking the page up in the table: on a tree larger than
+// the processor's caches, that lookup is a load from memory of its own on every level.
 #pragma once
 
 #include <cstdint>
