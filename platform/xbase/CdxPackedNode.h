@@ -111,9 +111,11 @@ public:
     // The same search (not for m_bBefore) of a leaf's page that SearchLeaf checked whole before
     // and that has not changed since, as the tag's change counter vouches: only the entries
     // up to the one found are read, no key is rebuilt and their order is not checked again;
-    // each entry read is still checked against the page, so that a page changed all the same
-    // is never read outside. Nothing when the page does not read as checked (widths or counts
-    // out of range) or the entry lies past the last one: SearchLeaf then answers.
+    // each entry's counts are still checked against the key length, and its stored bytes
+    // against the page before they are read, so that a page changed all the same is never read
+    // outside. Nothing when the page does not read as checked (widths or counts out of range,
+    // key bytes over the entry table, at the entry found at the latest) or the entry lies past
+    // the last one: SearchLeaf then answers.
     static std::optional<CdxLeafFound> SearchCheckedLeaf(const CdxPage& in_Page,
                                                          std::size_t in_lKeyLength,
                                                          const CdxLeafSearch& in_Search,
