@@ -116,7 +116,7 @@ bool KrdBookDO::IsSame(const KrdDO& in_Other) const {
 }
 
 void KrdBookDO::SetOwner(KrdDSFactory* in_pOwner) {
-    m_pLibrary = dynamic_cast<KrdLibrary*>(in_pOwner);
+    m_pLibrary = KrdLibrary::FromFactory(in_pOwner);
 }
 
 // ---- the record

@@ -97,6 +97,14 @@ public:
     KrdLibrary(const KrdLibrary&) = delete;
     KrdLibrary& operator=(const KrdLibrary&) = delete;
 
+    // The library a factory is, by its kind (no run-time type search); null for null and for
+    // any other factory.
+    static KrdLibrary* FromFactory(KrdDSFactory* in_pFactory) {
+        return in_pFactory != nullptr && in_pFactory->GetFactoryKind() == KrdDSFactoryKind::kLibrary
+                   ? static_cast<KrdLibrary*>(in_pFactory)
+                   : nullptr;
+    }
+
     // Host callbacks. The user datum is handed back to the function on every call.
     using IdleFunction = std::uint8_t (*)(std::int32_t in_lUserData);
     using MessageFunction = std::uint8_t (*)(std::int32_t in_lUserData, const wstring& in_Text,

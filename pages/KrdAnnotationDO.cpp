@@ -135,9 +135,9 @@ bool KrdAnnotationDO::IsSame(const KrdDO& in_Other) const {
 }
 
 void KrdAnnotationDO::SetOwner(KrdDSFactory* in_pOwner) {
-    if (auto* pLibrary = dynamic_cast<KrdLibrary*>(in_pOwner)) {
+    if (auto* pLibrary = KrdLibrary::FromFactory(in_pOwner)) {
         m_pLibrary = pLibrary;
-    } else if (auto* pBook = dynamic_cast<KrdBook*>(in_pOwner)) {
+    } else if (auto* pBook = KrdBook::FromFactory(in_pOwner)) {
         m_pOwner = pBook;
         m_pLibrary = pBook->GetLibrary();
     }

@@ -85,7 +85,7 @@ bool KrdMediaDBDO::IsSame(const KrdDO& in_Other) const {
 }
 
 void KrdMediaDBDO::SetOwner(KrdDSFactory* in_pOwner) {
-    auto* pBook = dynamic_cast<KrdBook*>(in_pOwner);
+    auto* pBook = KrdBook::FromFactory(in_pOwner);
     if (pBook != nullptr && pBook->GetLibrary() != nullptr) {
         m_pMediaDB = pBook->GetLibrary()->GetMediaDB();
     }

@@ -492,7 +492,7 @@ std::unique_ptr<KrdMediaDO> KrdMediaDO::GetContainingPage(bool, bool) {
 // ---- members
 
 KrdBook* KrdMediaDO::GetOwnerBook() const {
-    return dynamic_cast<KrdBook*>(m_pOwner);
+    return KrdBook::FromFactory(m_pOwner);
 }
 
 KrdLibrary* KrdMediaDO::GetLibrary() {

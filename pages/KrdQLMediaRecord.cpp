@@ -53,9 +53,9 @@ bool IsAncestorID(std::uint32_t in_lID) {
 // ---- owner, ids
 
 void KrdQLMediaDO::SetOwner(KrdDSFactory* in_pOwner) {
-    if (auto* pLibrary = dynamic_cast<KrdLibrary*>(in_pOwner)) {
+    if (auto* pLibrary = KrdLibrary::FromFactory(in_pOwner)) {
         m_pLibrary = pLibrary;
-    } else if (auto* pBook = dynamic_cast<KrdBook*>(in_pOwner)) {
+    } else if (auto* pBook = KrdBook::FromFactory(in_pOwner)) {
         m_pOwner = pBook;
     }
 }

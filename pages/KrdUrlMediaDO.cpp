@@ -104,7 +104,7 @@ bool KrdUrlMediaDO::IsSame(const KrdDO& in_Other) const {
 }
 
 void KrdUrlMediaDO::SetOwner(KrdDSFactory* in_pOwner) {
-    if (auto* pLibrary = dynamic_cast<KrdLibrary*>(in_pOwner)) {
+    if (auto* pLibrary = KrdLibrary::FromFactory(in_pOwner)) {
         m_pLibrary = pLibrary;
     } else if (auto* pBriefCase = dynamic_cast<KrdBriefCase*>(in_pOwner)) {
         m_pLibrary = pBriefCase->GetLibrary();

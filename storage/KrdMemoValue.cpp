@@ -14,3 +14,14 @@ bool KrdMemoValue::Load(KrdCompress& io_Compress, std::span<const std::uint8_t> 
     return io_Compress.MemoExpand(io_Value, in_Stored.data(),
                                   static_cast<std::uint32_t>(in_Stored.size()));
 }
+
+std::optional<std::span<const std::uint8_t>> KrdMemoValue::PlainValue(
+    std::span<const std::uint8_t> in_Stored) {
+    if (in_Stored.empty()) {
+        return in_Stored;
+    }
+    if (in_Stored.size() < kHeaderSize || KrdBigEndianKey::To32(in_Stored) != 0) {
+        return std::nullopt;
+    }
+    return in_Stored.subspan(kHeaderSize);
+}

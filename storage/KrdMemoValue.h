@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -25,4 +26,9 @@ struct KrdMemoValue {
     // its header, or a payload that does not expand to exactly the header's length.
     static bool Load(KrdCompress& io_Compress, std::span<const std::uint8_t> in_Stored,
                      std::vector<std::uint8_t>& io_Value);
+    // The value of a stored form that holds it as it is (nothing at all, or the header 0), as
+    // the part of in_Stored it lies in: no compressor is needed for it. Null for any other
+    // form (compressed, or damaged), which Load reads.
+    static std::optional<std::span<const std::uint8_t>> PlainValue(
+        std::span<const std::uint8_t> in_Stored);
 };

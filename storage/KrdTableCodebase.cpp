@@ -305,6 +305,10 @@ KrdTableAnswer KrdTableCodebase::Open(wstring_view in_Path, std::uint8_t in_Crea
     // has no bearing on the open, which answers for itself.
     DisposeHandle().IgnoreError();
     m_Path = wstring(in_Path);
+    // The data file's name as the caller gave it, without folder (the extension is not part
+    // of a base path): made once here, as every item read from the table asks for it.
+    const std::size_t lNameStart = m_Path.find_last_of(u"\\/:");
+    m_TableName = ToLowerText(lNameStart == wstring::npos ? m_Path : m_Path.substr(lNameStart + 1));
     m_CreationOption = in_CreationOption;
     m_Shareable = in_Shareable;
     plat::xbase::Settings& settings = m_pContext->GetSettings();
@@ -579,10 +583,7 @@ bool KrdTableCodebase::GetTableName(wstring& io_Name) {
     if (!lock || !m_Handle) {
         return false;
     }
-    // The data file's name as the caller gave it, without folder (the extension is not part
-    // of a base path).
-    std::size_t lStart = m_Path.find_last_of(u"\\/:");
-    io_Name = ToLowerText(lStart == wstring::npos ? m_Path : m_Path.substr(lStart + 1));
+    io_Name = m_TableName;
     return true;
 }
 

@@ -236,9 +236,12 @@ private:
 
     // Values (KrdTableValues.cpp).
     const plat::xbase::FieldLayout* FindField(const char* in_pField) const;
-    // The field's value: a character field's bytes, a memo field's value expanded. False on
-    // a failed read (damaged memo value).
-    bool ReadValue(const plat::xbase::FieldLayout& in_Field, std::vector<std::uint8_t>& io_Value);
+    // The field's value without a copy: a character field's bytes where the current record
+    // holds them, a memo field's value where its stored form holds it plainly, else expanded
+    // into m_MemoValue. Valid until the next operation of this object. False on a failed read
+    // (damaged memo value).
+    bool ReadValue(const plat::xbase::FieldLayout& in_Field,
+                   std::span<const std::uint8_t>& io_Value);
     // Why an export of in_pFieldName (in_pField as found) cannot begin: done (0) when it can,
     // else FieldRefused, or a field that is no memo (carried only).
     KrdTableAnswer ExportRefused(bool in_bLocked, const plat::xbase::FieldLayout* in_pField,
@@ -296,6 +299,8 @@ private:
     // Why the table could only be opened for reading (the open for writing failed), or success.
     plat::Status m_ReadOnlyCause;
     wstring m_Path;
+    // The name GetTableName gives: m_Path's file name, lower-cased.
+    wstring m_TableName;
     // Where the table's files lie, with the forms of m_Path made once for every open.
     KrdTableLocation m_Location;
     std::uint8_t m_CreationOption = 0;
@@ -305,6 +310,8 @@ private:
     // The stored form of the memo value being assigned or read, kept from one to the next so
     // that its room is used again; used only under the table's lock.
     std::vector<std::uint8_t> m_StoredMemo;
+    // The expanded value of the compressed memo read last, its room used again the same way.
+    std::vector<std::uint8_t> m_MemoValue;
     // The narrowed key of the last text seek, kept so that a seek reuses its room.
     std::string m_SoughtKey;
     bool m_bLockHeld = false;

@@ -44,10 +44,10 @@ const FieldLayout* KrdTableCodebase::FindField(const char* in_pField) const {
     return m_Handle.Field(in_pField);
 }
 
-bool KrdTableCodebase::ReadValue(const FieldLayout& in_Field, std::vector<std::uint8_t>& io_Value) {
+bool KrdTableCodebase::ReadValue(const FieldLayout& in_Field,
+                                 std::span<const std::uint8_t>& io_Value) {
     if (!IsMemo(in_Field)) {
-        std::span<const std::uint8_t> bytes = m_Handle->FieldBytes(in_Field);
-        io_Value.assign(bytes.begin(), bytes.end());
+        io_Value = m_Handle->FieldBytes(in_Field);
         return true;
     }
     // The stored form goes where the assignments build theirs: no allocation per read.
@@ -58,13 +58,15 @@ bool KrdTableCodebase::ReadValue(const FieldLayout& in_Field, std::vector<std::u
         static_cast<void>(EngineFailed(read, "read a memo of"));
         return false;
     }
-    if (stored.empty()) {
-        io_Value.clear();
+    // A value stored as it is needs neither the compressor nor a copy.
+    if (const std::optional<std::span<const std::uint8_t>> plain =
+            KrdMemoValue::PlainValue(stored)) {
+        io_Value = *plain;
         return true;
     }
     // A value not in the stored form of this layer (a header that its payload does not
     // expand to: damaged, or written by another program) is a failed read, never a part of it.
-    if (!KrdMemoValue::Load(*KrdGlobalCompressUse(m_CompressHold), stored, io_Value)) {
+    if (!KrdMemoValue::Load(*KrdGlobalCompressUse(m_CompressHold), stored, m_MemoValue)) {
         SetLastStatus(plat::Status::Failure(
             plat::ErrorCode::Corrupt,
             "memo " + in_Field.m_Name + " of record " + std::to_string(m_Handle->RecordNumber()) +
@@ -73,6 +75,7 @@ bool KrdTableCodebase::ReadValue(const FieldLayout& in_Field, std::vector<std::u
                 "compressed when that is shorter): damaged, or written by another program"));
         return false;
     }
+    io_Value = m_MemoValue;
     return true;
 }
 
@@ -133,7 +136,7 @@ std::uint32_t KrdTableCodebase::GetFieldLength(const char* in_pField) {
     }
     // The length of the value a read gives, refused (0, the reason kept) where the read is
     // refused: a memo not in this layer's stored form has no length of its own to tell.
-    std::vector<std::uint8_t> value;
+    std::span<const std::uint8_t> value;
     if (!ReadValue(*pField, value)) {
         return 0;
     }
@@ -160,7 +163,7 @@ KrdTableAnswer KrdTableCodebase::GetUInt32(const char* in_pField, std::uint32_t&
     if (pField == nullptr) {
         return FieldRefused(static_cast<bool>(lock), kReadAction, in_pField);
     }
-    std::vector<std::uint8_t> value;
+    std::span<const std::uint8_t> value;
     if (!ReadValue(*pField, value)) {
         return KrdTableAnswer(GetLastStatus());
     }
@@ -183,7 +186,7 @@ KrdTableAnswer KrdTableCodebase::GetInt16(const char* in_pField, std::int16_t& i
     if (pField == nullptr) {
         return FieldRefused(static_cast<bool>(lock), kReadAction, in_pField);
     }
-    std::vector<std::uint8_t> value;
+    std::span<const std::uint8_t> value;
     if (!ReadValue(*pField, value)) {
         return KrdTableAnswer(GetLastStatus());
     }
@@ -197,7 +200,7 @@ KrdTableAnswer KrdTableCodebase::GetString(const char* in_pField, wstring& io_Va
     if (pField == nullptr) {
         return FieldRefused(static_cast<bool>(lock), kReadAction, in_pField);
     }
-    std::vector<std::uint8_t> value;
+    std::span<const std::uint8_t> value;
     if (!ReadValue(*pField, value)) {
         return KrdTableAnswer(GetLastStatus());
     }
@@ -222,7 +225,7 @@ std::int32_t KrdTableCodebase::GetBytes(const char* in_pField, std::uint8_t* io_
         return 0;
     }
     const FieldLayout* pField = FindField(in_pField);
-    std::vector<std::uint8_t> value;
+    std::span<const std::uint8_t> value;
     if (pField == nullptr || !ReadValue(*pField, value)) {
         return -1;
     }
@@ -243,7 +246,7 @@ KrdTableAnswer KrdTableCodebase::ExportFieldToFile(const char* in_pField, wstrin
         return Unrecorded(plat::ErrorCode::TooLong, kExportAction,
                           "the file's path does not fit a path");
     }
-    std::vector<std::uint8_t> value;
+    std::span<const std::uint8_t> value;
     if (!ReadValue(*pField, value)) {
         return KrdTableAnswer(GetLastStatus());
     }
@@ -269,7 +272,7 @@ KrdTableAnswer KrdTableCodebase::ExportFieldToStream(const char* in_pField,
         !refused.IsDone()) {
         return refused;
     }
-    std::vector<std::uint8_t> value;
+    std::span<const std::uint8_t> value;
     if (!ReadValue(*pField, value)) {
         return KrdTableAnswer(GetLastStatus());
     }

@@ -280,13 +280,15 @@ TEST_F(KrdTableValuesTest, MemoNumbersAndEmptyMemos) {
     EXPECT_EQ(0x7F000000u, lValue);  // the missing bytes count as 0
 }
 
-// A stored form whose header promises more than its payload holds, or a memo another program
-// wrote as it is, is a failed read with a message, never a value of the header's length nor
-// a part of the memo; its length is refused alike.
+// A stored form whose header promises more than its payload holds, a memo another program
+// wrote as it is, or one shorter than a header (zeros that start like a plain value's
+// header), is a failed read with a message, never a value of the header's length nor a part
+// of the memo; its length is refused alike.
 TEST_F(KrdTableValuesTest, DamagedMemoValuesAreFailedReads) {
     const std::vector<std::vector<std::uint8_t>> cases = {
         {0x7F, 0xFF, 0xFF, 0xFF, 'j', 'u', 'n', 'k'},
         {'W', 'r', 'i', 't', 't', 'e', 'n', ' ', 'e', 'l', 's', 'e', 'w', 'h', 'e', 'r', 'e'},
+        {0, 0, 0},
     };
     for (const std::vector<std::uint8_t>& stored : cases) {
         SCOPED_TRACE(std::string(stored.begin(), stored.end()));

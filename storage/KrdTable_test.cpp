@@ -208,6 +208,15 @@ TEST_F(KrdTableTest, ReopenedTableKeepsItsRecordsAndName) {
     EXPECT_EQ(0, table.Close());
     EXPECT_EQ(0, table.GetRecordNumber());
     EXPECT_EQ(0, table.GetRecordCount());
+    EXPECT_FALSE(table.GetTableName(name));
+    // The same object opened on another table names that one.
+    {
+        auto pTable = CreateSample("Shelves");
+        ASSERT_EQ(0, pTable->Close());
+    }
+    ASSERT_EQ(0, table.Open(Base("Shelves"), 0, 0, 0, 0));
+    EXPECT_TRUE(table.GetTableName(name));
+    EXPECT_EQ(u"shelves", name);
 }
 
 // Tables copied from other systems often carry upper-case file names.

@@ -515,4 +515,36 @@ TEST_F(FullTextSearchTest, ASearchKeepsItsListWhileTheCollectionChanges) {
     EXPECT_EQ(Run("(XXXtrueXXX<IN>ALLMEDIA)"), "a b e d");
 }
 
+// A title order is that of the collection as the search found it: after titles change, by a
+// commit of this collection or of another opened on the same folder, a new search orders by
+// the new titles, while a search started before keeps the order it found.
+TEST_F(FullTextSearchTest, TitleOrdersFollowTheCollectionEachSearchFound) {
+    std::unique_ptr<Search> before = Start("(XXXtrueXXX<IN>ALLMEDIA)", "TITLE asc");
+    ASSERT_TRUE(before);
+    ASSERT_EQ(Keys(*before), "c a b e d");
+
+    Result<std::unique_ptr<Collection>> other =
+        m_pSession->OpenCollection({nullptr, TempPath("coll"), {}, false});
+    ASSERT_TRUE(other) << other.Message();
+    struct Change {
+        Collection* m_pWriter;
+        const char* m_pKey;
+        const char* m_pTitle;
+        const char* m_pKeys;
+    };
+    const Change changes[] = {
+        {m_pCollection.get(), "d", "aardvark", "d c a b e"},
+        {other->get(), "c", "zoo", "d a b e c"},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.m_pTitle);
+        Add(change.m_pKey, change.m_pTitle, "9", change.m_pTitle, "", "Lanterns glow.");
+        ASSERT_TRUE(
+            change.m_pWriter->Submit(std::vector<std::string>{change.m_pKey}, SubmitKind::kIndex));
+        ASSERT_TRUE(change.m_pWriter->Commit());
+        EXPECT_EQ(Run("(XXXtrueXXX<IN>ALLMEDIA)"), change.m_pKeys);
+        EXPECT_EQ(Keys(*before), "c a b e d");
+    }
+}
+
 }  // namespace

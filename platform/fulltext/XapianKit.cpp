@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -195,6 +196,7 @@ public:
 
     Status Commit() override {
         m_SearchDatabase.reset();
+        m_pSearchRanks.reset();
         if (!m_Writer) {
             return {};
         }
@@ -256,7 +258,8 @@ public:
 
     Result<std::unique_ptr<Search>> NewSearch(const SearchRequest& in_Request) override {
         try {
-            return StartSearch(SearchDatabase(), m_Stem, in_Request);
+            const Xapian::Database database = SearchDatabase();
+            return StartSearch(database, m_pSearchRanks, m_Stem, in_Request);
         } catch (const Xapian::Error& error) {
             const Status failure = FromXapian(error, "search the collection " + m_Folder.string());
             return failure;
@@ -365,7 +368,7 @@ private:
     // The database that searches read: opened once and shared by the searches while the
     // collection's version file stays the same file with the same time (every commit, ours or
     // another process's, replaces it); never reopened in place, so a running search keeps the
-    // state it started on.
+    // state it started on. The sort ranks of that state go with it.
     Xapian::Database SearchDatabase() {
         struct stat version {};
         const bool bStamped = ::stat((m_Folder / "iamglass").c_str(), &version) == 0;
@@ -375,6 +378,7 @@ private:
                            version.st_size == m_SearchStamp.st_size;
         if (!m_SearchDatabase || !bSame) {
             m_SearchDatabase.emplace(m_Folder.string());
+            m_pSearchRanks = std::make_shared<SortRanks>(*m_SearchDatabase);
             m_SearchStamp = {};
             if (bStamped) {
                 m_SearchStamp = version;
@@ -532,6 +536,7 @@ private:
     Xapian::Database m_Reader;
     std::optional<Xapian::WritableDatabase> m_Writer;
     std::optional<Xapian::Database> m_SearchDatabase;
+    std::shared_ptr<SortRanks> m_pSearchRanks;  // of m_SearchDatabase's state
     struct stat m_SearchStamp {};
     std::vector<std::string> m_BodyZones;
     std::string m_ChunkBuffer;  // where ReadText receives each chunk

@@ -155,11 +155,13 @@ Xapian::valueno OrderSlot(SortKind in_Kind) {
     return in_Kind == SortKind::kTitle ? kTitleOrderSlot : kMediaOrderSlot;
 }
 
-// A hit of a search: its document, its weight (0 for an unranked query) and where its sort key
-// stands among the collected keys (none when the order has no field).
+// A hit of a search: its document, its weight (0 for an unranked query) and its place in the
+// order's field: its value's rank when the order is one ascending field, otherwise where its
+// sort key stands among the collected keys (none when the order has no field).
 struct OrderedHit {
     std::size_t m_lKeyAt;
     std::uint32_t m_lKeySize;
+    std::uint32_t m_lRank;
     Xapian::docid m_lDocument;
     double m_dWeight;
 };
@@ -178,7 +180,8 @@ struct CollectedHits {
 };
 
 // The order of the hits, as the engine's own sort orders them: the relevance (descending) and
-// the key (bytes ascending) in the order's turn, then the document number.
+// the field's value (bytes ascending: its rank, or its key) in the order's turn, then the
+// document number.
 class HitOrder {
 public:
     enum class Relevance { kNone, kFirst, kLast };
@@ -190,9 +193,14 @@ public:
         if (m_Relevance == Relevance::kFirst && in_A.m_dWeight != in_B.m_dWeight) {
             return in_A.m_dWeight > in_B.m_dWeight;
         }
-        if (const int lOrder = m_pCollected->KeyOf(in_A).compare(m_pCollected->KeyOf(in_B));
-            lOrder != 0) {
-            return lOrder < 0;
+        if (in_A.m_lRank != in_B.m_lRank) {
+            return in_A.m_lRank < in_B.m_lRank;
+        }
+        if (in_A.m_lKeySize != 0 || in_B.m_lKeySize != 0) {
+            if (const int lOrder = m_pCollected->KeyOf(in_A).compare(m_pCollected->KeyOf(in_B));
+                lOrder != 0) {
+                return lOrder < 0;
+            }
         }
         if (m_Relevance == Relevance::kLast && in_A.m_dWeight != in_B.m_dWeight) {
             return in_A.m_dWeight > in_B.m_dWeight;
@@ -205,21 +213,27 @@ private:
     const CollectedHits* m_pCollected;
 };
 
-// Takes every hit of a match with its weight and sort key: one ascending field's slot value as
-// it is, several fields (or a descending one) keyed as the engine's multi-value key maker keys
-// them, no field no key. The one field's values are read from the slot's value stream, which
-// the collector keeps open across the matches of a search: the hits come in the documents'
-// order, within a window and from one window to the next, so the stream only moves forward.
+// Takes every hit of a match with its weight and its place in the order: one ascending field
+// by its value's rank among the collection's (SortRanks), several fields (or a descending one)
+// keyed as the engine's multi-value key maker keys them, no field neither.
 class HitCollector : public Xapian::MatchSpy {
 public:
-    HitCollector(const Xapian::Database& in_Database, const std::vector<SortField>& in_Fields,
-                 CollectedHits& io_Collected)
-        : m_Database(in_Database), m_Collected(io_Collected), m_bKeyed(!in_Fields.empty()) {
+    HitCollector(const std::vector<SortField>& in_Fields, CollectedHits& io_Collected)
+        : m_Collected(io_Collected) {
         if (in_Fields.size() == 1 && !in_Fields.front().m_bDescending) {
-            m_lPlainSlot = OrderSlot(in_Fields.front().m_Kind);
+            m_lRankedSlot = OrderSlot(in_Fields.front().m_Kind);
+            return;
         }
+        m_bKeyed = !in_Fields.empty();
         for (const SortField& field : in_Fields) {
             m_Maker.add_value(OrderSlot(field.m_Kind), field.m_bDescending);
+        }
+    }
+
+    // Reads the ranks of the order's one field, when it has one, before the first match.
+    void ReadRanks(SortRanks& io_Ranks) {
+        if (m_lRankedSlot && m_pRanks == nullptr) {
+            m_pRanks = &io_Ranks.Of(*m_lRankedSlot);
         }
     }
 
@@ -233,40 +247,23 @@ public:
             return;
         }
         const std::size_t lKeyAt = m_Collected.m_Keys.size();
-        if (m_lPlainSlot) {
-            AppendPlainValue(lDocument);
-        } else if (m_bKeyed) {
+        // A hit is a document of the state the ranks were read from: its number is within them.
+        const std::uint32_t lRank = m_pRanks != nullptr ? (*m_pRanks)[lDocument] : 0;
+        if (m_bKeyed) {
             m_Collected.m_Keys += m_Maker(in_Document);
         }
         m_Collected.m_Hits.push_back(
-            {lKeyAt, static_cast<std::uint32_t>(m_Collected.m_Keys.size() - lKeyAt), lDocument,
-             in_dWeight});
+            {lKeyAt, static_cast<std::uint32_t>(m_Collected.m_Keys.size() - lKeyAt), lRank,
+             lDocument, in_dWeight});
         m_Collected.m_Documents.push_back(lDocument);
     }
 
 private:
-    // Appends the document's value of the plain slot; nothing when it has none.
-    void AppendPlainValue(Xapian::docid in_lDocument) {
-        if (!m_bValuesOpen) {
-            m_Values = m_Database.valuestream_begin(*m_lPlainSlot);
-            m_bValuesOpen = true;
-        }
-        const Xapian::ValueIterator end;  // the end of every value stream
-        if (m_Values != end && m_Values.get_docid() < in_lDocument) {
-            m_Values.skip_to(in_lDocument);
-        }
-        if (m_Values != end && m_Values.get_docid() == in_lDocument) {
-            m_Collected.m_Keys += *m_Values;
-        }
-    }
-
-    Xapian::Database m_Database;
     CollectedHits& m_Collected;
-    bool m_bKeyed;
-    Xapian::ValueIterator m_Values;  // the plain slot's stream, once opened
-    bool m_bValuesOpen = false;
+    std::optional<Xapian::valueno> m_lRankedSlot;          // the one ascending field's slot
+    const std::vector<std::uint32_t>* m_pRanks = nullptr;  // its ranks, once read
+    bool m_bKeyed = false;                                 // several fields or a descending one
     Xapian::docid m_lFirst = 0;  // the first document of the window matched
-    std::optional<Xapian::valueno> m_lPlainSlot;
     Xapian::MultiValueKeyMaker m_Maker;
 };
 
@@ -281,9 +278,12 @@ public:
 
 class XapianSearch : public Search {
 public:
-    XapianSearch(Xapian::Database in_Database, Xapian::Stem in_Stem,
-                 const SearchRequest& in_Request)
-        : m_Database(std::move(in_Database)), m_Stem(std::move(in_Stem)), m_Request(in_Request) {}
+    XapianSearch(Xapian::Database in_Database, std::shared_ptr<SortRanks> in_pRanks,
+                 Xapian::Stem in_Stem, const SearchRequest& in_Request)
+        : m_Database(std::move(in_Database)),
+          m_pRanks(std::move(in_pRanks)),
+          m_Stem(std::move(in_Stem)),
+          m_Request(in_Request) {}
 
     Status Prepare() {
         QueryEnvironment environment;
@@ -323,7 +323,7 @@ public:
             relevance = HitOrder::Relevance::kFirst;  // no field: by relevance
         }
         m_Order.emplace(relevance, m_Collected);
-        m_pCollector = std::make_unique<HitCollector>(m_Database, keys, m_Collected);
+        m_pCollector = std::make_unique<HitCollector>(keys, m_Collected);
         m_Enquire->add_matchspy(m_pCollector.get());
         if (m_Parsed.m_bRanked) {
             m_Enquire->set_sort_by_relevance_then_key(&m_NoSortKey, false);
@@ -343,6 +343,9 @@ public:
                 m_lLast = m_Database.get_lastdocid();
                 m_lNext = 1;
             }
+            // Read once for the collection's state, by the first search that orders by the
+            // field: outside the step's time, which sizes the next window by the matching alone.
+            m_pCollector->ReadRanks(*m_pRanks);
             const auto started = std::chrono::steady_clock::now();
             const Xapian::docid lEnd =
                 m_lLast - m_lNext < m_lStepDocuments ? m_lLast + 1 : m_lNext + m_lStepDocuments;
@@ -672,6 +675,7 @@ private:
     }
 
     Xapian::Database m_Database;
+    std::shared_ptr<SortRanks> m_pRanks;  // of m_Database's state, shared with its other searches
     Xapian::Stem m_Stem;
     SearchRequest m_Request;
     ParsedQuery m_Parsed;
@@ -741,10 +745,12 @@ Result<std::string> ReadFieldValue(const Xapian::Database& in_Database, std::uin
 }
 
 Result<std::unique_ptr<Search>> StartSearch(const Xapian::Database& in_Database,
+                                            std::shared_ptr<SortRanks> in_pRanks,
                                             const Xapian::Stem& in_Stem,
                                             const SearchRequest& in_Request) {
     try {
-        auto pSearch = std::make_unique<XapianSearch>(in_Database, in_Stem, in_Request);
+        auto pSearch =
+            std::make_unique<XapianSearch>(in_Database, std::move(in_pRanks), in_Stem, in_Request);
         if (Status prepared = pSearch->Prepare(); !prepared) {
             return prepared;
         }

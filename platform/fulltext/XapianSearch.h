@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/fulltext/FullText.h"
+#include "platform/fulltext/SortRanks.h"
 
 namespace plat::fulltext {
 
@@ -24,8 +25,10 @@ Result<std::string> ReadFieldValue(const Xapian::Database& in_Database, std::uin
 
 // Starts a search over the collection's database as committed, with the collection's stemmer;
 // the search keeps its own handle of the database and does its work step by step, each step
-// over a bounded window of the documents.
+// over a bounded window of the documents. in_pRanks: the sort ranks of that same state of the
+// database, shared by its searches (the search keeps it).
 Result<std::unique_ptr<Search>> StartSearch(const Xapian::Database& in_Database,
+                                            std::shared_ptr<SortRanks> in_pRanks,
                                             const Xapian::Stem& in_Stem,
                                             const SearchRequest& in_Request);
 
